@@ -1,0 +1,151 @@
+// The display backend interface: what the window system needs from a screen. Everything
+// above this line speaks PM coordinates (pixels, origin at the lower left of the screen or
+// of a top-level window); only a backend turns them into its own.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace display {
+
+using TopLevel = std::uint32_t; // 0 is no window
+inline constexpr TopLevel NoTopLevel = 0;
+
+struct Size {
+    int cx { 0 };
+    int cy { 0 };
+};
+
+struct Point {
+    int x { 0 };
+    int y { 0 };
+};
+
+struct Rect {
+    int x { 0 };
+    int y { 0 };
+    int cx { 0 };
+    int cy { 0 };
+};
+
+// 32-bit ARGB pixels, top row first, premultiplied as cairo keeps them.
+struct Image {
+    int cx { 0 };
+    int cy { 0 };
+    std::vector<std::uint32_t> pixels;
+};
+
+enum class Role {
+    Frame,      // a managed window with a window-list entry (when in_window_list)
+    Dialog,     // a managed window that belongs to its owner
+    Popup,      // a menu: unmanaged, above everything, takes no part in the window list
+    MessageBox, // a managed dialog that belongs to its owner
+};
+
+struct TopLevelSpec {
+    Rect rect;          // screen position, PM coordinates
+    Role role { Role::Frame };
+    std::string title;
+    std::string wm_class { "orvel" };
+    bool in_window_list { false };
+    TopLevel transient_for { NoTopLevel };
+};
+
+// Shift state of input events.
+enum Modifier : unsigned {
+    ModShift = 1u << 0,
+    ModCtrl = 1u << 1,
+    ModAlt = 1u << 2,
+};
+
+struct PointerEvent {
+    enum class Kind { Move, Press, Release, Leave };
+    Kind kind { Kind::Move };
+    int button { 0 };         // 1 left, 2 right, 3 middle; 0 for moves
+    Point screen;             // PM screen coordinates
+    std::uint32_t time_ms { 0 }; // the server's timestamp; double clicks are judged by it
+    unsigned modifiers { 0 };
+};
+
+struct KeyEvent {
+    bool down { true };
+    unsigned short vkey { 0 }; // a VK_ value of the window API, or 0 for a plain character
+    char32_t ch { 0 };         // the character the key makes, or 0
+    unsigned modifiers { 0 };
+    std::uint32_t time_ms { 0 };
+};
+
+struct DropEvent {
+    enum class Kind { Colour, Font };
+    Kind kind { Kind::Colour };
+    Point screen;               // where it was dropped, PM screen coordinates
+    std::uint32_t rgb { 0 };    // Colour: 0x00RRGGBB
+    std::string font;           // Font: "10.DejaVu Sans" (size, full stop, face)
+    bool ctrl { false };        // Ctrl held: the colour is meant for the foreground
+};
+
+// The way up: a backend reports what happened through these, from dispatch_pending().
+class Events {
+public:
+    virtual void pointer(TopLevel, PointerEvent const&) = 0;
+    virtual void key(TopLevel, KeyEvent const&) = 0;
+    virtual void close_requested(TopLevel) = 0;
+    virtual void drop(TopLevel, DropEvent const&) = 0;
+    // The window manager or the user iconified or restored the window.
+    virtual void minimized_changed(TopLevel, bool minimized) = 0;
+    // The window manager moved the window (PM screen coordinates of its lower-left corner).
+    virtual void moved(TopLevel, Point) = 0;
+    virtual void focus_changed(TopLevel, bool focused) = 0;
+    virtual void connection_lost() = 0;
+
+protected:
+    ~Events() = default;
+};
+
+// The way down. The core decides every position, then tells the backend.
+class Driver {
+public:
+    virtual ~Driver() = default;
+
+    virtual Size screen_size() const = 0;
+    virtual double dpi() const = 0;
+
+    // A new top-level window, not yet shown.
+    virtual TopLevel create_top_level(TopLevelSpec const&) = 0;
+    virtual void destroy_top_level(TopLevel) = 0;
+    // Moves and sizes; the surface follows the new size (fetch it again afterwards).
+    virtual void place(TopLevel, Rect) = 0;
+    virtual void show(TopLevel, bool visible) = 0;
+    // Puts the window above all others without giving it the focus.
+    virtual void raise(TopLevel) = 0;
+    virtual void minimize(TopLevel) = 0;
+    virtual void restore(TopLevel) = 0;
+    virtual void set_title(TopLevel, std::string const&) = 0;
+    virtual void set_icon(TopLevel, Image const&) = 0;
+    // Gives the window the keyboard focus.
+    virtual void activate(TopLevel) = 0;
+
+    // The window's pixels, kept by the backend: an image surface the size of the window,
+    // its top row first. The core draws into it and then flushes.
+    virtual cairo_surface_t* surface(TopLevel) = 0;
+    // Shows what was drawn; rectangles in the window's PM coordinates.
+    virtual void flush(TopLevel, std::span<Rect const> damage) = 0;
+
+    // While grabbed, every pointer and key event goes to this window (menus, tracking).
+    virtual void grab_input(TopLevel) = 0;
+    virtual void release_input() = 0;
+
+    // Serves this text as the system clipboard's content while the program runs.
+    virtual void set_clipboard_text(std::string const& utf8) = 0;
+
+    // A file descriptor that becomes readable when events wait, or -1.
+    virtual int wait_fd() const = 0;
+    // Reports every waiting event through events; never blocks.
+    virtual void dispatch_pending(Events& events) = 0;
+};
+
+}

@@ -1,0 +1,35 @@
+// How the window system makes presentation spaces: a window's place on its top-level
+// surface, its clip and its font. Everything else goes through the public Gpi calls.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pm/types.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace gpi {
+
+struct Target {
+    cairo_surface_t* surface { nullptr }; // the top-level window's image surface
+    int surface_cy { 0 };                 // its height, for turning PM y into surface rows
+    POINTL origin {};                     // the window's lower-left corner in top-level PM coordinates
+    SIZEL size {};                        // the window's size
+    std::vector<RECTL> clip;              // visible parts, window coordinates; empty: nothing visible
+    std::string font;                     // the PP_FONTNAMESIZE in force, e.g. "9.WarpSans Bold"
+};
+
+// A new space drawing into the target; the window system destroys it at WinEndPaint/WinReleasePS.
+HPS create_space(Target const& target);
+bool destroy_space(HPS hps);
+bool is_space(HPS hps);
+
+// The display's resolution, for turning points into pixels (96 unless the backend says otherwise).
+void set_dpi(double dpi);
+double dpi();
+
+// The pixels of a loaded bitmap, as premultiplied ARGB rows (top row first); false if unknown.
+bool bitmap_pixels(HBITMAP hbm, int& cx, int& cy, std::vector<std::uint32_t>& pixels);
+
+}
