@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds Orvel and starts the bar in the current directory (where it keeps orvel.cnf).
+# Without a display it runs the bar on a private X server for a few seconds and saves a
+# screenshot instead.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${ORVEL_BUILD_DIR:-$top/build}
+
+if ! command -v cmake >/dev/null || ! command -v ninja >/dev/null || ! pkg-config --exists cairo x11 fontconfig 2>/dev/null; then
+  bash "$top/scripts/install-deps.sh"
+fi
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_TESTS=OFF -DORVEL_BENCH=OFF >/dev/null
+cmake --build "$build" --target orvel
+
+if [ -n "${DISPLAY:-}" ]; then
+  exec "$build/orvel"
+fi
+
+command -v Xvfb >/dev/null || bash "$top/scripts/install-deps.sh"
+for n in $(seq 90 199); do [ -e "/tmp/.X$n-lock" ] || break; done
+Xvfb ":$n" -nolisten tcp -noreset -dpi 96 -screen 0 1024x768x24 >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $bar $xvfb 2>/dev/null || true' EXIT
+for _ in $(seq 50); do xdpyinfo -display ":$n" >/dev/null 2>&1 && break; sleep 0.1; done
+DISPLAY=":$n" "$build/orvel" &
+bar=$!
+sleep "${ORVEL_SHOW_SECONDS:-4}"
+shot=${ORVEL_SCREENSHOT:-$PWD/orvel-screenshot.png}
+DISPLAY=":$n" import -window root "$shot"
+kill -TERM $bar 2>/dev/null || true
+wait $bar 2>/dev/null || true
+echo "No display: the bar ran on a private X server; screenshot saved to $shot"

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs whatever is missing, builds everything and runs every test.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${ORVEL_BUILD_DIR:-$top/build}
+
+bash "$top/scripts/install-deps.sh"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build"
+jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8
+cd "$build"
+ctest --output-on-failure -j "$jobs" --timeout 600
