@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-__attribute__((weak)) RESOURCETABLE const ResourceTable { 0, nullptr };
+__attribute__((weak)) extern RESOURCETABLE const ResourceTable { 0, nullptr };
 
 namespace base {
 
