@@ -97,6 +97,7 @@ struct FONTMETRICS {
     SHORT sKerningPairs;
     SHORT sFamilyClass;
     LONG lMatch;
+    BYTE abReserved[20]; // name atoms and face classification; zero here
 };
 using PFONTMETRICS = FONTMETRICS*;
 static_assert(sizeof(FONTMETRICS) == 228);

@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# The whole bar as a process on a private Xvfb: start-up time, then what an idle bar with
+# default settings costs the machine, without a window manager and under openbox.
+#
+#   bench/whole_process.sh <path to orvel>
+#
+# Environment (seconds unless stated):
+#   BENCH_STARTS=5      start-ups to time (the median is reported)
+#   BENCH_SETTLE=10     time the bar runs before the measurement window opens
+#   BENCH_MEASURE=120   the measurement window
+#   BENCH_CALLGRIND=0   1: also count instructions per 3-second refresh cycle under callgrind
+#   BENCH_CALLGRIND_SECONDS=30
+#
+# Start-up is timed from just before exec to the MapNotify of the bar's frame, as a client
+# watching the root window (xev) receives it: the moment the window is on the screen.
+# CPU times are utime + stime from /proc/PID/stat, context switches the voluntary ones of
+# all threads (/proc/PID/task/*/status), memory VmHWM and VmRSS of /proc/PID/status and Pss
+# of /proc/PID/smaps_rollup, all read at the end of the window.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/../tests/x11/lib.sh"
+x11_begin bench "${1:-}"
+
+LC_NUMERIC=C # the decimal point of $EPOCHREALTIME
+STARTS=${BENCH_STARTS:-5}
+SETTLE=${BENCH_SETTLE:-10}
+MEASURE=${BENCH_MEASURE:-120}
+export FONTCONFIG_FILE=${FONTCONFIG_FILE:-$here/../tests/support/fonts.conf}
+
+voluntary_switches() {
+    local total=0 n file
+    for file in /proc/"$1"/task/*/status; do
+        n=$(awk '/^voluntary_ctxt_switches:/ {print $2}' "$file" 2>/dev/null || echo 0)
+        total=$((total + ${n:-0}))
+    done
+    echo "$total"
+}
+
+status_kb() {
+    awk -v key="$2:" '$1 == key {print $2}' "/proc/$1/status"
+}
+
+pss_kb() {
+    awk '$1 == "Pss:" {print $2}' "/proc/$1/smaps_rollup" 2>/dev/null || echo "?"
+}
+
+stop_orvel() {
+    kill -TERM "$ORVEL_PID" 2>/dev/null || true
+    wait_for_exit "$ORVEL_PID" 15
+    rm -f "$WORK/orvel.cnf"
+}
+
+# time_start: START_MS, milliseconds from exec to the frame's MapNotify.
+time_start() {
+    local fifo=$WORK/xev.fifo line t1=
+    rm -f "$fifo"
+    mkfifo "$fifo"
+    xev -root -event substructure >"$fifo" 2>/dev/null &
+    local xev_pid=$!
+    exec 3<"$fifo"
+    sleep 0.5 # xev selects its input before anything is started
+    local t0=$EPOCHREALTIME
+    start_orvel
+    while IFS= read -r -t 30 -u 3 line; do
+        if [[ "$line" == MapNotify* ]]; then
+            t1=$EPOCHREALTIME
+            break
+        fi
+    done
+    exec 3<&-
+    kill "$xev_pid" 2>/dev/null || true
+    wait "$xev_pid" 2>/dev/null || true
+    [[ -n "$t1" ]] || fail "no MapNotify within 30 s"
+    wait_for_window 10
+    stop_orvel
+    START_MS=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", (b - a) * 1000 }')
+}
+
+median() {
+    sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# steady LABEL: the idle bar over the measurement window; prints one table row.
+steady() {
+    local label=$1 wm_pid=${OPENBOX_PID:-}
+    start_orvel
+    wait_for_window 20
+    sleep "$SETTLE"
+    local bar0 x0 bsw0 xsw0 wm0=0 wmsw0=0
+    bar0=$(cpu_ms "$ORVEL_PID")
+    x0=$(cpu_ms "$XVFB_PID")
+    bsw0=$(voluntary_switches "$ORVEL_PID")
+    xsw0=$(voluntary_switches "$XVFB_PID")
+    if [[ -n "$wm_pid" ]]; then
+        wm0=$(cpu_ms "$wm_pid")
+        wmsw0=$(voluntary_switches "$wm_pid")
+    fi
+    sleep "$MEASURE"
+    local bar x bsw xsw wm="-" wmsw="-"
+    bar=$(($(cpu_ms "$ORVEL_PID") - bar0))
+    x=$(($(cpu_ms "$XVFB_PID") - x0))
+    bsw=$(($(voluntary_switches "$ORVEL_PID") - bsw0))
+    xsw=$(($(voluntary_switches "$XVFB_PID") - xsw0))
+    if [[ -n "$wm_pid" ]]; then
+        wm=$(($(cpu_ms "$wm_pid") - wm0))
+        wmsw=$(($(voluntary_switches "$wm_pid") - wmsw0))
+    fi
+    local hwm rss pss
+    hwm=$(status_kb "$ORVEL_PID" VmHWM)
+    rss=$(status_kb "$ORVEL_PID" VmRSS)
+    pss=$(pss_kb "$ORVEL_PID")
+    stop_orvel
+    printf '%-10s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n' "$label" "$bar" "$x" "$wm" "$bsw" "$xsw" \
+        "$wmsw" "$hwm" "$rss" "$pss"
+}
+
+# callgrind_cycle: instructions of the bar per 3-second refresh cycle, averaged.
+callgrind_cycle() {
+    local seconds=${BENCH_CALLGRIND_SECONDS:-30} out=$WORK/callgrind.out
+    (cd "$WORK" && exec valgrind --tool=callgrind --instr-atstart=no \
+        --callgrind-out-file="$out" "$ORVEL") >>"$WORK/callgrind.log" 2>&1 &
+    ORVEL_PID=$!
+    x11_pids+=("$ORVEL_PID")
+    wait_for_window 120
+    sleep "$SETTLE"
+    callgrind_control -i on "$ORVEL_PID" >/dev/null 2>&1
+    sleep "$seconds"
+    callgrind_control -i off "$ORVEL_PID" >/dev/null 2>&1
+    callgrind_control -d "$ORVEL_PID" >/dev/null 2>&1
+    stop_orvel
+    local total
+    total=$(cat "$out"* | awk '/^totals:/ {print $2}' | sort -n | tail -n 1)
+    awk -v t="${total:-0}" -v s="$seconds" 'BEGIN { printf "%.0f\n", t / (s / 3) }'
+}
+
+start_xvfb
+note "display $DISPLAY, fonts from $FONTCONFIG_FILE"
+
+# One throwaway start fills fontconfig's cache, so every timed start finds it warm.
+start_orvel
+wait_for_window 60
+stop_orvel
+
+starts=()
+for ((i = 0; i < STARTS; i++)); do
+    time_start
+    starts+=("$START_MS")
+done
+note "start-up to mapped window, ms: ${starts[*]}; median $(printf '%s\n' "${starts[@]}" | median)"
+echo
+note "idle bar, default settings: settle ${SETTLE} s, window ${MEASURE} s (CPU in ms, memory in KiB)"
+printf '%-10s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n' "run" "bar CPU" "X CPU" "WM CPU" "bar csw" \
+    "X csw" "WM csw" "VmHWM" "VmRSS" "Pss"
+steady "no WM"
+start_openbox
+steady "openbox"
+
+if [[ "${BENCH_CALLGRIND:-0}" == 1 ]]; then
+    echo
+    note "callgrind: $(callgrind_cycle) instructions per 3-second cycle (under openbox)"
+fi

@@ -1,0 +1,96 @@
+// Helpers shared by the built-in controls: window-word state, owner notices, text and
+// resource names, and the bevels and lines of the classic 3D look.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pm/ctls.h"
+#include "pm/gpi.h"
+#include "pm/win.h"
+
+namespace controls {
+
+// Every built-in class keeps one pointer in its window words, at QWP_USER.
+inline constexpr ULONG window_words = sizeof(void*);
+
+template<typename State>
+State* state_of(HWND hwnd)
+{
+    return static_cast<State*>(WinQueryWindowPtr(hwnd, QWP_USER));
+}
+
+// Frees the window's state and clears the pointer; for WM_DESTROY.
+template<typename State>
+void free_state(HWND hwnd)
+{
+    delete state_of<State>(hwnd);
+    WinSetWindowPtr(hwnd, QWP_USER, nullptr);
+}
+
+// The colours of the look, as entries of the default colour table.
+inline constexpr LONG colour_white = CLR_BACKGROUND; // entry 0 is (255, 255, 255)
+inline constexpr LONG colour_black = CLR_NEUTRAL;
+inline constexpr LONG colour_face = CLR_PALEGRAY;
+inline constexpr LONG colour_shadow = CLR_DARKGRAY;
+inline constexpr LONG colour_active = CLR_DARKBLUE;
+
+// How a control tells its owner: WM_COMMAND is posted (push buttons, menus, as the platform
+// does), WM_CONTROL is sent and carries the control's handle in mp2.
+enum class Notice { Command, SysCommand, Control };
+void notify_owner(HWND hwnd, HWND owner, Notice notice, USHORT code, USHORT source);
+
+// "#20" names resource 20; anything else names none.
+std::optional<ULONG> resource_number(std::string_view text);
+std::string window_text(HWND hwnd);
+// The text as drawn: tildes that mark a mnemonic are dropped ("~~" stays one tilde).
+std::string strip_mnemonic(std::string_view text);
+// The letter a tilde marks, lower-cased, or 0.
+char mnemonic_of(std::string_view text);
+
+// The text parts of WM_QUERYWINDOWPARAMS (WPM_CCHTEXT, WPM_TEXT), answered from the window's
+// text, and of WM_SETWINDOWPARAMS (WPM_TEXT), taken into it.
+void query_text_params(HWND hwnd, WNDPARAMS& params);
+void set_text_params(HWND hwnd, WNDPARAMS const& params);
+
+// A colour index presentation parameter of the window itself, or fallback.
+LONG colour_param(HWND hwnd, ULONG id, LONG fallback);
+// Sets the window's font unless it has one of its own.
+void default_font(HWND hwnd, char const* font);
+
+LONG text_width(HPS hps, std::string_view text);
+LONG text_height(HPS hps);
+
+// Rectangles are PM's: xRight and yTop lie just outside.
+inline LONG width(RECTL const& r) { return r.xRight - r.xLeft; }
+inline LONG height(RECTL const& r) { return r.yTop - r.yBottom; }
+inline RECTL inset(RECTL r, LONG by) { return { r.xLeft + by, r.yBottom + by, r.xRight - by, r.yTop - by }; }
+inline bool contains(RECTL const& r, LONG x, LONG y)
+{
+    return x >= r.xLeft && x < r.xRight && y >= r.yBottom && y < r.yTop;
+}
+// The pointer position of a mouse message, in window coordinates.
+inline POINTL mouse_point(MPARAM mp1)
+{
+    return { static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1)) };
+}
+
+void fill(HPS hps, RECTL const& r, LONG colour);
+void line(HPS hps, LONG x0, LONG y0, LONG x1, LONG y1, LONG colour);
+// A one-pixel frame: top and left in one colour, bottom and right in another.
+void frame_edges(HPS hps, RECTL const& r, LONG top_left, LONG bottom_right);
+enum class Bevel { Raised, Sunken };
+// The two-pixel edge of a button or a field.
+void bevel(HPS hps, RECTL const& r, Bevel look);
+// A groove: a dark line with a white line below and to the right.
+void etched_frame(HPS hps, RECTL const& r);
+void etched_hline(HPS hps, LONG x0, LONG x1, LONG y);
+
+// Draws a picture with its lower-left corner at (x, y), each pixel in the nearest table colour;
+// see-through letters leave the background.
+void draw_picture(HPS hps, PICTURE const& picture, LONG x, LONG y);
+// One of the platform's own pictures (SYSICON_), or nullptr.
+PICTURE const* system_icon(ULONG id);
+
+}

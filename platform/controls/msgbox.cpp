@@ -1,0 +1,336 @@
+// WinMessageBox: a modal box with an icon, a text and its buttons, in a frame of its own.
+// Not implemented: MB_YESNO and the other button sets, MB_ICONQUESTION/EXCLAMATION/ASTERISK
+// pictures (they show no icon), MB_SYSTEMMODAL, MB_HELP, word wrapping of long lines.
+//
+// The box runs its own loop, so the program's windows go on getting their messages (timers
+// included) while the owner's frame is disabled. A call from another thread is handed to the
+// window thread through a hidden object window, and the caller waits for the answer.
+#include <algorithm>
+#include <condition_variable>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "controls/common.h"
+#include "controls/controls.h"
+#include "controls/register.h"
+#include "pm/pm.h"
+
+namespace controls {
+namespace {
+
+constexpr PCSZ box_class = "#msgbox";
+constexpr PCSZ relay_class = "#msgboxrelay";
+constexpr char box_font[] = "9.WarpSans";
+constexpr ULONG relay_request = WM_USER;
+
+constexpr LONG margin = 14;
+constexpr LONG icon_size = 32;
+constexpr LONG gap = 14;          // between the icon and the text, and above the buttons
+constexpr LONG button_cy = 26;
+constexpr LONG button_min_cx = 76;
+constexpr LONG button_gap = 10;
+
+struct ButtonDef {
+    ULONG id;
+    PCSZ text;
+};
+constexpr ButtonDef ok_buttons[] = { { MBID_OK, "OK" } };
+constexpr ButtonDef ok_cancel_buttons[] = { { MBID_OK, "OK" }, { MBID_CANCEL, "Cancel" } };
+
+struct BoxState {
+    bool done { false };
+    ULONG result { MBID_ERROR };
+    ULONG escape_result { MBID_OK };
+};
+
+std::thread::id s_window_thread;
+HWND s_relay { NULLHANDLE };
+
+std::vector<ButtonDef> buttons_for(ULONG style)
+{
+    if ((style & 0x000F) == MB_OKCANCEL)
+        return { std::begin(ok_cancel_buttons), std::end(ok_cancel_buttons) };
+    return { std::begin(ok_buttons), std::end(ok_buttons) };
+}
+
+void finish(BoxState& state, ULONG result)
+{
+    if (state.done)
+        return;
+    state.done = true;
+    state.result = result;
+}
+
+MRESULT box_key(BoxState& state, MPARAM mp1, MPARAM mp2)
+{
+    USHORT flags = SHORT1FROMMP(mp1);
+    if (flags & KC_KEYUP)
+        return MRFROMLONG(TRUE);
+    USHORT vkey = (flags & KC_VIRTUALKEY) ? SHORT2FROMMP(mp2) : 0;
+    if (vkey == VK_ENTER || vkey == VK_NEWLINE || vkey == VK_SPACE)
+        finish(state, MBID_OK);
+    else if (vkey == VK_ESC)
+        finish(state, state.escape_result);
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT BoxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    auto* state = state_of<BoxState>(hwnd);
+    switch (msg) {
+    case WM_PAINT: {
+        HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+        RECTL rect {};
+        WinQueryWindowRect(hwnd, &rect);
+        fill(hps, rect, colour_face);
+        WinEndPaint(hps);
+        return nullptr;
+    }
+    case WM_COMMAND:
+        if (state)
+            finish(*state, SHORT1FROMMP(mp1));
+        return nullptr;
+    case WM_CHAR:
+        return state ? box_key(*state, mp1, mp2) : MRFROMLONG(FALSE);
+    case WM_CLOSE:
+        if (state)
+            finish(*state, state->escape_result);
+        return nullptr;
+    case WM_DESTROY:
+        // The state belongs to the running WinMessageBox; a box destroyed under it ends it.
+        if (state)
+            finish(*state, MBID_ERROR);
+        WinSetWindowPtr(hwnd, QWP_USER, nullptr);
+        return nullptr;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// The top-level window a window belongs to: its ancestor just below the desktop.
+HWND top_level_of(HWND hwnd)
+{
+    if (!hwnd || hwnd == HWND_DESKTOP)
+        return NULLHANDLE;
+    for (;;) {
+        HWND parent = WinQueryWindow(hwnd, QW_PARENT);
+        if (!parent || parent == HWND_DESKTOP || !WinQueryWindow(parent, QW_PARENT))
+            return hwnd;
+        hwnd = parent;
+    }
+}
+
+std::vector<std::string> split_lines(PCSZ text)
+{
+    std::vector<std::string> lines(1);
+    for (char const* p = text ? text : ""; *p; ++p) {
+        if (*p == '\n')
+            lines.emplace_back();
+        else if (*p != '\r')
+            lines.back() += *p;
+    }
+    return lines;
+}
+
+struct Layout {
+    SIZEL client;
+    RECTL icon;
+    RECTL text;
+    std::vector<RECTL> buttons;
+};
+
+Layout lay_out(HWND client, std::vector<std::string> const& lines, size_t button_count, bool with_icon)
+{
+    HPS hps = WinGetPS(client);
+    LONG line_cy = text_height(hps) + 2;
+    LONG text_cx = 0;
+    for (auto const& l : lines)
+        text_cx = std::max(text_cx, text_width(hps, l));
+    LONG button_cx = std::max(button_min_cx, text_width(hps, "Cancel") + 24);
+    WinReleasePS(hps);
+
+    LONG text_cy = line_cy * static_cast<LONG>(lines.size());
+    LONG content_cy = std::max(with_icon ? icon_size : 0, text_cy);
+    LONG text_x = margin + (with_icon ? icon_size + gap : 0);
+    LONG buttons_cx = static_cast<LONG>(button_count) * button_cx + static_cast<LONG>(button_count - 1) * button_gap;
+    LONG cx = std::max(text_x + text_cx + margin + 6, buttons_cx + 2 * margin);
+    LONG cy = margin + content_cy + gap + button_cy + margin - 2;
+
+    Layout layout;
+    layout.client = { cx, cy };
+    LONG content_top = cy - margin;
+    LONG content_mid = content_top - content_cy / 2;
+    layout.icon = { margin, content_mid - icon_size / 2, margin + icon_size, content_mid + icon_size / 2 };
+    layout.text = { text_x, content_mid - text_cy / 2 - 1, cx - margin, content_mid + text_cy - text_cy / 2 + 1 };
+    LONG x = (cx - buttons_cx) / 2;
+    for (size_t i = 0; i < button_count; ++i) {
+        layout.buttons.push_back({ x, margin - 2, x + button_cx, margin - 2 + button_cy });
+        x += button_cx + button_gap;
+    }
+    return layout;
+}
+
+HWND create_child(HWND parent, PCSZ cls, PCSZ text, ULONG style, RECTL const& r, ULONG id)
+{
+    HWND child = WinCreateWindow(parent, cls, text, style | WS_VISIBLE, r.xLeft, r.yBottom, width(r), height(r),
+                                 parent, HWND_TOP, id, nullptr, nullptr);
+    if (child)
+        default_font(child, box_font);
+    return child;
+}
+
+// The frame's size for a client of the given size; the frame knows its own borders.
+SIZEL frame_size(HWND frame, SIZEL client)
+{
+    RECTL rect { 0, 0, client.cx, client.cy };
+    if (WinCalcFrameRect(frame, &rect, FALSE) && width(rect) >= client.cx)
+        return { width(rect), height(rect) };
+    LONG bx = WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
+    LONG by = WinQuerySysValue(HWND_DESKTOP, SV_CYDLGFRAME);
+    return { client.cx + 2 * bx, client.cy + 2 * by + WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) };
+}
+
+struct Box {
+    HWND frame { NULLHANDLE };
+    HWND client { NULLHANDLE };
+    HWND first_button { NULLHANDLE };
+};
+
+Box build(HWND owner_frame, PCSZ text, PCSZ caption, ULONG id, ULONG style, BoxState& state)
+{
+    Box box;
+    FRAMECDATA fcd { sizeof(FRAMECDATA), FCF_TITLEBAR | FCF_DLGBORDER, 0, 0 };
+    box.frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, caption ? caption : "", 0, 0, 0, 1, 1, owner_frame, HWND_TOP,
+                                id, &fcd, nullptr);
+    if (!box.frame)
+        return box;
+    // The public calls cannot say what kind of backend window a frame becomes.
+    pm::set_role(box.frame, display::Role::MessageBox);
+    WinCreateFrameControls(box.frame, &fcd, caption ? caption : "");
+    box.client = WinCreateWindow(box.frame, box_class, nullptr, WS_VISIBLE, 0, 0, 1, 1, box.frame, HWND_TOP, FID_CLIENT,
+                                 nullptr, nullptr);
+    if (!box.client)
+        return box;
+    WinSetWindowPtr(box.client, QWP_USER, &state);
+    default_font(box.client, box_font);
+
+    auto lines = split_lines(text);
+    auto buttons = buttons_for(style);
+    bool with_icon = (style & 0x00F0) == MB_ICONHAND;
+    Layout layout = lay_out(box.client, lines, buttons.size(), with_icon);
+    if (with_icon) {
+        auto name = "#" + std::to_string(SYSICON_ERROR);
+        create_child(box.client, WC_STATIC, name.c_str(), SS_ICON, layout.icon, 0xFFFF);
+    }
+    create_child(box.client, WC_STATIC, text ? text : "", SS_TEXT | DT_LEFT | DT_VCENTER, layout.text, 0xFFFF);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        ULONG bstyle = BS_PUSHBUTTON | WS_TABSTOP | (i == 0 ? BS_DEFAULT : 0);
+        HWND b = create_child(box.client, WC_BUTTON, buttons[i].text, bstyle, layout.buttons[i], buttons[i].id);
+        if (i == 0)
+            box.first_button = b;
+    }
+    state.escape_result = buttons.size() > 1 ? MBID_CANCEL : MBID_OK;
+
+    SIZEL size = frame_size(box.frame, layout.client);
+    LONG x = (WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) - size.cx) / 2;
+    LONG y = (WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) - size.cy) / 2;
+    WinSetWindowPos(box.frame, HWND_TOP, x, y, size.cx, size.cy, SWP_MOVE | SWP_SIZE);
+    WinSendMsg(box.frame, WM_UPDATEFRAME, nullptr, nullptr);
+    return box;
+}
+
+ULONG run_box(HWND owner, PCSZ text, PCSZ caption, ULONG id, ULONG style)
+{
+    BoxState state;
+    HWND owner_frame = top_level_of(owner);
+    HWND previous_focus = WinQueryFocus(HWND_DESKTOP);
+    Box box = build(owner_frame, text, caption, id, style, state);
+    if (!box.client) {
+        if (box.frame)
+            WinDestroyWindow(box.frame);
+        return MBID_ERROR;
+    }
+    bool disabled_owner = owner_frame && WinIsWindowEnabled(owner_frame);
+    if (disabled_owner)
+        WinEnableWindow(owner_frame, FALSE);
+    WinSetWindowPos(box.frame, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+    WinSetFocus(HWND_DESKTOP, box.first_button ? box.first_button : box.client);
+
+    QMSG qmsg {};
+    while (!state.done) {
+        if (!WinGetMsg(NULLHANDLE, &qmsg, NULLHANDLE, 0, 0)) {
+            // The program is ending: leave the quit for the program's own loop to see.
+            WinPostMsg(NULLHANDLE, WM_QUIT, qmsg.mp1, qmsg.mp2);
+            finish(state, MBID_ERROR);
+            break;
+        }
+        WinDispatchMsg(NULLHANDLE, &qmsg);
+    }
+    if (disabled_owner)
+        WinEnableWindow(owner_frame, TRUE);
+    WinSetWindowPtr(box.client, QWP_USER, nullptr);
+    WinDestroyWindow(box.frame);
+    if (previous_focus && WinIsWindow(NULLHANDLE, previous_focus))
+        WinSetFocus(HWND_DESKTOP, previous_focus);
+    return state.result;
+}
+
+// ---- Calls from other threads --------------------------------------------------------
+
+struct Request {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    ULONG id;
+    ULONG style;
+    std::mutex mutex;
+    std::condition_variable answered_cv;
+    bool answered { false };
+    ULONG result { MBID_ERROR };
+};
+
+MRESULT RelayWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg != relay_request)
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    auto* request = static_cast<Request*>(PVOIDFROMMP(mp1));
+    ULONG result = run_box(request->owner, request->text.c_str(), request->caption.c_str(), request->id, request->style);
+    std::lock_guard lock(request->mutex);
+    request->result = result;
+    request->answered = true;
+    request->answered_cv.notify_one();
+    return nullptr;
+}
+
+ULONG relay_box(HWND owner, PCSZ text, PCSZ caption, ULONG id, ULONG style)
+{
+    Request request { owner, text ? text : "", caption ? caption : "", id, style };
+    if (!s_relay || !WinPostMsg(s_relay, relay_request, MPFROMP(&request), nullptr))
+        return MBID_ERROR;
+    std::unique_lock lock(request.mutex);
+    request.answered_cv.wait(lock, [&] { return request.answered; });
+    return request.result;
+}
+
+}
+
+void register_message_box()
+{
+    s_window_thread = std::this_thread::get_id();
+    WinRegisterClass(NULLHANDLE, box_class, BoxWndProc, 0, window_words);
+    WinRegisterClass(NULLHANDLE, relay_class, RelayWndProc, 0, window_words);
+    s_relay = WinCreateWindow(HWND_OBJECT, relay_class, nullptr, 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr,
+                              nullptr);
+}
+
+}
+
+ULONG WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle)
+{
+    using namespace controls;
+    if (std::this_thread::get_id() != s_window_thread)
+        return relay_box(hwndOwner, pszText, pszCaption, idWindow, flStyle);
+    return run_box(hwndOwner, pszText, pszCaption, idWindow, flStyle);
+}

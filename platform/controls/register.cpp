@@ -1,0 +1,30 @@
+// Registers the built-in window classes.
+#include "controls/common.h"
+#include "controls/controls.h"
+#include "controls/register.h"
+
+namespace controls {
+
+void register_builtin_classes()
+{
+    struct Class {
+        PCSZ name;
+        PFNWP procedure;
+        ULONG style;
+    };
+    constexpr Class classes[] = {
+        /* name          procedure        class style */
+        { WC_BUTTON,   ButtonWndProc,   CS_SIZEREDRAW },
+        { WC_STATIC,   StaticWndProc,   CS_SIZEREDRAW },
+        { WC_TITLEBAR, TitleBarWndProc, CS_SIZEREDRAW },
+        { WC_SYSMENU,  SysMenuWndProc,  CS_SIZEREDRAW },
+        { WC_MINMAX,   MinMaxWndProc,   CS_SIZEREDRAW },
+        { WC_MENU,     MenuWndProc,     CS_SIZEREDRAW },
+    };
+    for (auto const& c : classes)
+        WinRegisterClass(NULLHANDLE, c.name, c.procedure, c.style, window_words);
+    reset_menus();
+    register_message_box();
+}
+
+}

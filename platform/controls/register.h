@@ -1,0 +1,21 @@
+// The window procedures of the built-in classes, for their registration.
+#pragma once
+
+#include "pm/types.h"
+
+namespace controls {
+
+MRESULT ButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT StaticWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT TitleBarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT SysMenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT MinMaxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// Forgets the menus of an earlier session of the window system.
+void reset_menus();
+
+// The message box registers its own classes and its cross-thread relay.
+void register_message_box();
+
+}

@@ -1,0 +1,188 @@
+// The X11 backend's inside: one connection, its atoms and the top-level windows it made.
+// Only files in this folder include it; it is the one place that sees Xlib.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "display/driver.h"
+
+namespace display::x11 {
+
+// Every atom the backend uses, interned in one round trip when the display opens.
+struct Atoms {
+    Atom wm_protocols, wm_delete_window, wm_state, wm_change_state, net_wm_ping;
+    Atom net_wm_name, net_wm_icon_name, net_wm_icon, net_wm_pid, net_wm_user_time;
+    Atom net_wm_window_type, net_wm_window_type_normal, net_wm_window_type_dialog;
+    Atom net_wm_window_type_popup_menu, net_wm_state, net_wm_state_skip_taskbar;
+    Atom net_wm_state_skip_pager, net_active_window, motif_wm_hints;
+    Atom utf8_string, clipboard, targets, text, timestamp, orvel_selection;
+    Atom xdnd_aware, xdnd_enter, xdnd_position, xdnd_status, xdnd_leave, xdnd_drop;
+    Atom xdnd_finished, xdnd_selection, xdnd_type_list, xdnd_action_copy;
+    Atom mime_color, mime_text_utf8, mime_text_plain;
+    Atom wm_s0, net_wm_cm_s0;
+};
+
+struct TopWindow {
+    ::Window xid { None };
+    Role role { Role::Frame };
+    Rect rect;                      // PM screen rectangle as last placed
+    TopLevel owner { NoTopLevel };
+    cairo_surface_t* surface { nullptr };
+    XImage* image { nullptr };      // wraps the surface's pixels for XPutImage
+    bool shown { false };           // what show() asked for
+    bool mapped { false };          // what the server says
+    bool ever_mapped { false };
+    bool position_checked { false }; // the one correction after the first map is done
+    bool reparented { false };
+    bool wm_managed { false };      // a window manager has set WM_STATE on it
+    bool unobscured { false };      // fully visible since the last VisibilityNotify
+    bool focused { false };
+    bool minimized { false };
+    // X top-left corners that place() asked for and the server has not confirmed yet;
+    // a ConfigureNotify at one of them is our own move coming back, not the user's.
+    std::vector<Point> pending_positions;
+};
+
+// The state of one XDND conversation, from XdndEnter to XdndFinished.
+struct DragState {
+    ::Window source { None };
+    ::Window target { None };
+    int version { 0 };
+    Atom type { None };             // the best type the source offers, or None
+    Point root;                     // last XdndPosition, X root coordinates
+    Time time { CurrentTime };
+    bool converting { false };
+};
+
+// Text dropped on a window, read as a colour or a font.
+struct DroppedText {
+    DropEvent::Kind kind { DropEvent::Kind::Colour };
+    std::uint32_t rgb { 0 };
+    std::string font;
+};
+// "#RRGGBB" is a colour; "10.DejaVu Sans", "DejaVu Sans:size=10", "DejaVu Sans-10" and
+// "DejaVu Sans 10" are fonts, answered in the name-size form "10.DejaVu Sans".
+std::optional<DroppedText> parse_dropped_text(std::string_view text);
+
+std::string utf8_to_latin1(std::string_view utf8);
+
+class Backend final : public Driver {
+public:
+    Backend(Display*, Visual*, int depth, Colormap);
+    ~Backend() override;
+    bool init();
+
+    Size screen_size() const override;
+    double dpi() const override { return m_dpi; }
+
+    TopLevel create_top_level(TopLevelSpec const&) override;
+    void destroy_top_level(TopLevel) override;
+    void place(TopLevel, Rect) override;
+    void show(TopLevel, bool visible) override;
+    void raise(TopLevel) override;
+    void minimize(TopLevel) override;
+    void restore(TopLevel) override;
+    void set_title(TopLevel, std::string const&) override;
+    void set_icon(TopLevel, Image const&) override;
+    void activate(TopLevel) override;
+
+    cairo_surface_t* surface(TopLevel) override;
+    void flush(TopLevel, std::span<Rect const> damage) override;
+
+    void grab_input(TopLevel) override;
+    void release_input() override;
+
+    void set_clipboard_text(std::string const& utf8) override;
+
+    int wait_fd() const override;
+    void dispatch_pending(Events&) override;
+
+    // Called from Xlib's exit handler when the connection breaks.
+    void mark_connection_lost();
+
+private:
+    // connection.cpp
+    void read_dpi();
+    bool intern_atoms();
+    void wake_if_events_queued();
+    void drain_wake();
+    bool window_manager_running();
+    void handle_event(XEvent&, Events&);
+    TopLevel find(::Window) const;
+    TopWindow* lookup(TopLevel);
+
+    // toplevel.cpp
+    void set_wm_hints(TopWindow&, TopLevelSpec const&);
+    void set_size_hints(TopWindow&);
+    void set_window_type(TopWindow&, TopLevelSpec const&);
+    Point x_origin(Rect const&) const;
+    void handle_map(TopLevel, TopWindow&, Events&);
+    void handle_unmap(TopLevel, TopWindow&, Events&);
+    void handle_configure(TopLevel, TopWindow&, XConfigureEvent const&, Events&);
+    void handle_wm_state(TopLevel, TopWindow&, Events&);
+    void handle_client_message(TopLevel, TopWindow&, XClientMessageEvent const&, Events&);
+    void set_minimized(TopLevel, TopWindow&, bool, Events&);
+
+    // surface.cpp
+    bool make_surface(TopWindow&, int cx, int cy);
+    void free_surface(TopWindow&);
+    void put_pixels(TopWindow&, int x, int y, int cx, int cy);
+
+    // input.cpp
+    void handle_button(TopLevel, TopWindow&, XButtonEvent const&, Events&);
+    void handle_motion(TopLevel, XMotionEvent const&, Events&);
+    void handle_crossing(TopLevel, XCrossingEvent const&, Events&);
+    void handle_key(TopLevel, XKeyEvent&, Events&);
+    void handle_focus(TopLevel, TopWindow&, XFocusChangeEvent const&, Events&);
+    Point pm_point(int x_root, int y_root) const;
+    TopLevel input_target(TopLevel) const;
+
+    // selection.cpp
+    void handle_selection_request(XSelectionRequestEvent const&);
+    void handle_selection_clear(XSelectionClearEvent const&);
+
+    // dnd.cpp
+    void make_drop_target(TopWindow&);
+    void handle_xdnd(TopLevel, XClientMessageEvent const&, Events&);
+    void handle_drop_data(TopLevel, XSelectionEvent const&, Events&);
+    void choose_drag_type(XClientMessageEvent const&);
+    void send_xdnd_status(bool accept);
+    void send_xdnd_finished(bool accepted);
+
+    Display* m_display;
+    Visual* m_visual;
+    int m_depth;
+    Colormap m_colormap;
+    int m_screen { 0 };
+    ::Window m_root { None };
+    ::Window m_utility { None }; // unmapped: owns the clipboard, receives conversions
+    GC m_gc { nullptr };
+    Atoms m_atoms {};
+    double m_dpi { 96.0 };
+    int m_epoll { -1 };
+    int m_wake { -1 };
+    bool m_lost { false };
+    bool m_lost_reported { false };
+    bool m_compositor { false };
+
+    std::map<TopLevel, TopWindow> m_windows;
+    TopLevel m_next_handle { 1 };
+    TopLevel m_grab { NoTopLevel };
+    Time m_last_time { CurrentTime }; // the server time of the latest user input
+
+    std::string m_clipboard;
+    bool m_clipboard_owned { false };
+    Time m_clipboard_time { CurrentTime };
+
+    DragState m_drag;
+};
+
+}

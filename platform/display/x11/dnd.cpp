@@ -1,0 +1,329 @@
+// Drops of colours and fonts: every managed window is an XDND (version 5) target. A colour
+// comes as application/x-color or as "#RRGGBB" text, a font as text naming it.
+#include <X11/Xatom.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "base/trace.h"
+#include "display/x11/backend.h"
+
+namespace display::x11 {
+
+namespace {
+
+constexpr long xdnd_version = 5;
+
+std::string_view trim(std::string_view text)
+{
+    auto blank = [](char c) { return c == '\0' || std::isspace(static_cast<unsigned char>(c)); };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool all_hex(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+// "#RGB", "#RRGGBB" or "#RRRRGGGGBBBB".
+std::optional<std::uint32_t> parse_colour(std::string_view text)
+{
+    if (text.empty() || text.front() != '#')
+        return std::nullopt;
+    text.remove_prefix(1);
+    std::size_t const digits = text.size() / 3;
+    if ((digits != 1 && digits != 2 && digits != 4) || text.size() != digits * 3 || !all_hex(text))
+        return std::nullopt;
+    std::uint32_t rgb = 0;
+    for (int channel = 0; channel < 3; ++channel) {
+        std::string const part(text.substr(channel * digits, digits));
+        unsigned long value = std::strtoul(part.c_str(), nullptr, 16);
+        if (digits == 1)
+            value *= 0x11;
+        else if (digits == 4)
+            value >>= 8;
+        rgb = (rgb << 8) | static_cast<std::uint32_t>(value);
+    }
+    return rgb;
+}
+
+// A point size such as "10" or "10.5", rounded to whole points as the name-size form has them.
+std::optional<int> parse_points(std::string_view text)
+{
+    if (text.empty() || text.size() > 8)
+        return std::nullopt;
+    std::string const copy(text);
+    char* end = nullptr;
+    double const points = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || !std::isdigit(static_cast<unsigned char>(copy[0])))
+        return std::nullopt;
+    int const rounded = static_cast<int>(std::lround(points));
+    if (rounded < 1 || rounded > 999)
+        return std::nullopt;
+    return rounded;
+}
+
+std::string name_size(int points, std::string_view face)
+{
+    return std::to_string(points) + "." + std::string(face);
+}
+
+// fontconfig's "Family-10:style=Bold:size=10" (the first family of a list; '\' escapes).
+std::optional<std::string> parse_fontconfig_name(std::string_view text)
+{
+    std::size_t const colon = text.find(':');
+    std::string_view families = text.substr(0, colon);
+    std::string family;
+    for (std::size_t i = 0; i < families.size() && families[i] != ','; ++i) {
+        if (families[i] == '\\' && i + 1 < families.size())
+            ++i;
+        family += families[i];
+    }
+    std::optional<int> points;
+    std::size_t const dash = family.rfind('-');
+    if (dash != std::string::npos && (points = parse_points(std::string_view(family).substr(dash + 1))))
+        family.resize(dash);
+    std::string style;
+    std::string_view rest = colon == std::string_view::npos ? std::string_view() : text.substr(colon + 1);
+    while (!rest.empty()) {
+        std::size_t const next = rest.find(':');
+        std::string_view const element = rest.substr(0, next);
+        if (element.starts_with("size="))
+            points = parse_points(element.substr(5));
+        else if (element.starts_with("style="))
+            style = element.substr(6);
+        rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
+    }
+    std::string_view const face = trim(family);
+    if (!points || face.empty())
+        return std::nullopt;
+    std::string full(face);
+    if (style.find("Bold") != std::string::npos)
+        full += " Bold";
+    if (style.find("Italic") != std::string::npos || style.find("Oblique") != std::string::npos)
+        full += " Italic";
+    return name_size(*points, full);
+}
+
+}
+
+std::optional<DroppedText> parse_dropped_text(std::string_view text)
+{
+    text = trim(text.substr(0, text.find_first_of("\r\n")));
+    if (text.empty())
+        return std::nullopt;
+    if (auto rgb = parse_colour(text))
+        return DroppedText { DropEvent::Kind::Colour, *rgb, {} };
+
+    // "10.DejaVu Sans": the form the program itself uses.
+    std::size_t const dot = text.find('.');
+    if (dot > 0 && dot != std::string_view::npos && dot + 1 < text.size()
+        && std::all_of(text.begin(), text.begin() + static_cast<long>(dot),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+        if (auto points = parse_points(text.substr(0, dot)))
+            return DroppedText { DropEvent::Kind::Font, 0, name_size(*points, trim(text.substr(dot + 1))) };
+    }
+    if (text.find(':') != std::string_view::npos) {
+        if (auto font = parse_fontconfig_name(text))
+            return DroppedText { DropEvent::Kind::Font, 0, *font };
+        return std::nullopt;
+    }
+    // "DejaVu Sans Bold 10": the size last, after a blank.
+    std::size_t const blank = text.find_last_of(' ');
+    if (blank != std::string_view::npos) {
+        std::string_view const face = trim(text.substr(0, blank));
+        if (auto points = parse_points(text.substr(blank + 1)); points && !face.empty())
+            return DroppedText { DropEvent::Kind::Font, 0, name_size(*points, face) };
+    }
+    if (auto font = parse_fontconfig_name(text))
+        return DroppedText { DropEvent::Kind::Font, 0, *font };
+    return std::nullopt;
+}
+
+void Backend::make_drop_target(TopWindow& window)
+{
+    long const version = xdnd_version;
+    XChangeProperty(m_display, window.xid, m_atoms.xdnd_aware, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char const*>(&version), 1);
+}
+
+// The best type on offer: a colour record first, then text in the encodings we can read.
+void Backend::choose_drag_type(XClientMessageEvent const& enter)
+{
+    std::vector<Atom> offered;
+    if (enter.data.l[1] & 1) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(m_display, m_drag.source, m_atoms.xdnd_type_list, 0, 256, False,
+                               XA_ATOM, &type, &format, &count, &after, &data)
+                == Success
+            && !m_lost && data) {
+            if (type == XA_ATOM && format == 32) {
+                auto const* atoms = reinterpret_cast<Atom const*>(data);
+                offered.assign(atoms, atoms + count);
+            }
+        }
+        if (data)
+            XFree(data);
+    } else {
+        for (int i = 2; i <= 4; ++i) {
+            if (enter.data.l[i] != None)
+                offered.push_back(static_cast<Atom>(enter.data.l[i]));
+        }
+    }
+    Atom const preferred[] = { m_atoms.mime_color, m_atoms.mime_text_utf8, m_atoms.utf8_string,
+                               m_atoms.mime_text_plain, XA_STRING };
+    m_drag.type = None;
+    for (Atom want : preferred) {
+        if (std::find(offered.begin(), offered.end(), want) != offered.end()) {
+            m_drag.type = want;
+            return;
+        }
+    }
+}
+
+void Backend::handle_xdnd(TopLevel handle, XClientMessageEvent const& event, Events&)
+{
+    ::Window const source = static_cast<::Window>(event.data.l[0]);
+    if (event.message_type == m_atoms.xdnd_enter) {
+        m_drag = DragState {};
+        m_drag.source = source;
+        m_drag.target = event.window;
+        m_drag.version = static_cast<int>(std::min(xdnd_version, (event.data.l[1] >> 24) & 0xff));
+        choose_drag_type(event);
+        TRACE(Display, "xdnd: enter from 0x%lx, version %d, type %lu", source, m_drag.version,
+              m_drag.type);
+    } else if (event.message_type == m_atoms.xdnd_position && source == m_drag.source) {
+        m_drag.target = event.window;
+        m_drag.root = { static_cast<int>((event.data.l[2] >> 16) & 0xffff),
+                        static_cast<int>(event.data.l[2] & 0xffff) };
+        if (m_drag.version >= 1)
+            m_drag.time = static_cast<Time>(event.data.l[3]);
+        send_xdnd_status(m_drag.type != None);
+    } else if (event.message_type == m_atoms.xdnd_leave && source == m_drag.source) {
+        m_drag = DragState {};
+    } else if (event.message_type == m_atoms.xdnd_drop && source == m_drag.source) {
+        if (m_drag.version >= 1)
+            m_drag.time = static_cast<Time>(event.data.l[2]);
+        if (m_drag.type == None) {
+            send_xdnd_finished(false);
+            m_drag = DragState {};
+            return;
+        }
+        m_drag.target = event.window;
+        m_drag.converting = true;
+        XConvertSelection(m_display, m_atoms.xdnd_selection, m_drag.type, m_atoms.orvel_selection,
+                          event.window, m_drag.time);
+    }
+    (void)handle;
+}
+
+void Backend::send_xdnd_status(bool accept)
+{
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = m_drag.source;
+    event.xclient.message_type = m_atoms.xdnd_status;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(m_drag.target);
+    // Bit 1: keep sending positions; the whole window accepts alike, but the last
+    // position is where the drop lands.
+    event.xclient.data.l[1] = (accept ? 1 : 0) | 2;
+    event.xclient.data.l[4] = accept ? static_cast<long>(m_atoms.xdnd_action_copy) : None;
+    XSendEvent(m_display, m_drag.source, False, NoEventMask, &event);
+}
+
+void Backend::send_xdnd_finished(bool accepted)
+{
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = m_drag.source;
+    event.xclient.message_type = m_atoms.xdnd_finished;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(m_drag.target);
+    if (m_drag.version >= 5) {
+        event.xclient.data.l[1] = accepted ? 1 : 0;
+        event.xclient.data.l[2] = accepted ? static_cast<long>(m_atoms.xdnd_action_copy) : None;
+    }
+    XSendEvent(m_display, m_drag.source, False, NoEventMask, &event);
+}
+
+void Backend::handle_drop_data(TopLevel handle, XSelectionEvent const& event, Events& events)
+{
+    if (!m_drag.converting || event.selection != m_atoms.xdnd_selection)
+        return;
+    std::optional<DropEvent> drop;
+    if (event.property != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(m_display, event.requestor, event.property, 0, 4096, True,
+                               AnyPropertyType, &type, &format, &count, &after, &data)
+                == Success
+            && !m_lost && data) {
+            DropEvent parsed;
+            if (m_drag.type == m_atoms.mime_color && format == 16 && count >= 3) {
+                // Four 16-bit channels, red, green, blue and alpha; alpha is not used.
+                auto const* channels = reinterpret_cast<unsigned short const*>(data);
+                parsed.kind = DropEvent::Kind::Colour;
+                parsed.rgb = (static_cast<std::uint32_t>(channels[0] >> 8) << 16)
+                    | (static_cast<std::uint32_t>(channels[1] >> 8) << 8) | (channels[2] >> 8u);
+                drop = parsed;
+            } else if (format == 8) {
+                std::string text(reinterpret_cast<char const*>(data), count);
+                if (type == XA_STRING) {
+                    std::string utf8;
+                    for (unsigned char c : text) {
+                        if (c < 0x80) {
+                            utf8 += static_cast<char>(c);
+                        } else {
+                            utf8 += static_cast<char>(0xc0 | (c >> 6));
+                            utf8 += static_cast<char>(0x80 | (c & 0x3f));
+                        }
+                    }
+                    text = utf8;
+                }
+                if (auto read = parse_dropped_text(text)) {
+                    parsed.kind = read->kind;
+                    parsed.rgb = read->rgb;
+                    parsed.font = read->font;
+                    drop = parsed;
+                }
+            }
+        }
+        if (data)
+            XFree(data);
+    }
+    if (drop && !m_lost) {
+        // The modifier state of the drop itself: Ctrl sends a colour to the foreground.
+        ::Window root = None;
+        ::Window child = None;
+        int root_x = 0, root_y = 0, x = 0, y = 0;
+        unsigned mask = 0;
+        if (XQueryPointer(m_display, m_root, &root, &child, &root_x, &root_y, &x, &y, &mask))
+            drop->ctrl = (mask & ControlMask) != 0;
+        drop->screen = pm_point(m_drag.root.x, m_drag.root.y);
+    }
+    if (m_lost)
+        return;
+    send_xdnd_finished(drop.has_value());
+    m_drag = DragState {};
+    if (drop) {
+        TRACE(Display, "xdnd: dropped %s", drop->kind == DropEvent::Kind::Colour ? "colour" : drop->font.c_str());
+        events.drop(handle, *drop);
+    }
+}
+
+}

@@ -1,0 +1,95 @@
+// The backing store: a cairo image surface per top-level window. The core draws into it;
+// flushes and exposes copy rectangles of it to the window with XPutImage.
+#include <cairo.h>
+
+#include <algorithm>
+
+#include "display/x11/backend.h"
+
+namespace display::x11 {
+
+bool Backend::make_surface(TopWindow& window, int cx, int cy)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cx, cy);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    if (window.surface) {
+        // PM keeps a window's bottom-left corner, so the old pixels stay anchored there.
+        int const old_cy = cairo_image_surface_get_height(window.surface);
+        cairo_set_source_surface(cr, window.surface, 0, cy - old_cy);
+        cairo_paint(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+
+    XImage* image = XCreateImage(m_display, m_visual, static_cast<unsigned>(m_depth), ZPixmap, 0,
+                                 reinterpret_cast<char*>(cairo_image_surface_get_data(surface)),
+                                 static_cast<unsigned>(cx), static_cast<unsigned>(cy), 32,
+                                 cairo_image_surface_get_stride(surface));
+    if (!image) {
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    // cairo keeps each pixel as a native 32-bit word; Xlib swaps if the server differs.
+    std::uint32_t const probe = 1;
+    image->byte_order = *reinterpret_cast<unsigned char const*>(&probe) ? LSBFirst : MSBFirst;
+    image->bitmap_bit_order = image->byte_order;
+
+    free_surface(window);
+    window.surface = surface;
+    window.image = image;
+    return true;
+}
+
+void Backend::free_surface(TopWindow& window)
+{
+    if (window.image) {
+        window.image->data = nullptr; // the pixels belong to cairo
+        XDestroyImage(window.image);
+        window.image = nullptr;
+    }
+    if (window.surface) {
+        cairo_surface_destroy(window.surface);
+        window.surface = nullptr;
+    }
+}
+
+// Copies a rectangle in X window coordinates from the backing store to the window.
+void Backend::put_pixels(TopWindow& window, int x, int y, int cx, int cy)
+{
+    if (m_lost || !window.mapped || !window.image)
+        return;
+    int const right = std::min(x + cx, window.image->width);
+    int const bottom = std::min(y + cy, window.image->height);
+    x = std::max(0, x);
+    y = std::max(0, y);
+    if (right <= x || bottom <= y)
+        return;
+    XPutImage(m_display, window.xid, m_gc, window.image, x, y, x, y,
+              static_cast<unsigned>(right - x), static_cast<unsigned>(bottom - y));
+}
+
+cairo_surface_t* Backend::surface(TopLevel handle)
+{
+    auto it = m_windows.find(handle);
+    return it == m_windows.end() ? nullptr : it->second.surface;
+}
+
+void Backend::flush(TopLevel handle, std::span<Rect const> damage)
+{
+    TopWindow* window = lookup(handle);
+    if (!window || !window->surface)
+        return;
+    cairo_surface_flush(window->surface);
+    int const height = cairo_image_surface_get_height(window->surface);
+    for (Rect const& rect : damage)
+        put_pixels(*window, rect.x, height - rect.y - rect.cy, rect.cx, rect.cy);
+    XFlush(m_display);
+}
+
+}

@@ -1,0 +1,282 @@
+// Font resolution: a name-size string becomes a fontconfig pattern (family, weight, slant,
+// pixel size), fontconfig's best match becomes a cairo scaled font.
+#include "gpi/fonts.h"
+
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <cctype>
+#include <cmath>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include <map>
+
+#include "base/trace.h"
+#include "gpi/space.h"
+
+namespace gpi {
+
+Font::~Font()
+{
+    if (scaled)
+        cairo_scaled_font_destroy(scaled);
+}
+
+static bool ends_with_word(std::string const& text, std::string_view word)
+{
+    if (text.size() <= word.size() + 1)
+        return false;
+    auto tail = std::string_view(text).substr(text.size() - word.size() - 1);
+    if (tail[0] != ' ')
+        return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(tail[i + 1])) != std::tolower(static_cast<unsigned char>(word[i])))
+            return false;
+    }
+    return true;
+}
+
+static void strip_styles(FontRequest& request)
+{
+    for (;;) {
+        if (ends_with_word(request.family, "Bold")) {
+            request.bold = true;
+            request.family.resize(request.family.size() - 5);
+        } else if (ends_with_word(request.family, "Italic")) {
+            request.italic = true;
+            request.family.resize(request.family.size() - 7);
+        } else {
+            return;
+        }
+        while (!request.family.empty() && request.family.back() == ' ')
+            request.family.pop_back();
+    }
+}
+
+FontRequest parse_font_name(std::string_view name)
+{
+    FontRequest request;
+    std::size_t digits = 0;
+    while (digits < name.size() && digits < 4 && std::isdigit(static_cast<unsigned char>(name[digits])))
+        ++digits;
+    if (digits > 0 && digits < name.size() && name[digits] == '.') {
+        int points = std::stoi(std::string(name.substr(0, digits)));
+        if (points > 0) {
+            request.points = points;
+            request.points_given = true;
+        }
+        name.remove_prefix(digits + 1);
+    }
+    request.family = std::string(name);
+    if (request.family.find_first_not_of(' ') == std::string::npos)
+        request.family = "WarpSans";
+    strip_styles(request);
+    return request;
+}
+
+// A plain face becomes a family; a face written as a fontconfig name ("DejaVu Sans:bold")
+// is read as one, so dropped fontconfig names work too.
+static FcPattern* pattern_for(FontRequest& request)
+{
+    bool fontconfig_name = request.family.find_first_of(":=") != std::string::npos;
+    FcPattern* pattern
+        = fontconfig_name ? FcNameParse(reinterpret_cast<FcChar8 const*>(request.family.c_str())) : FcPatternCreate();
+    if (!pattern)
+        return nullptr;
+    if (!fontconfig_name)
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<FcChar8 const*>(request.family.c_str()));
+    double size = 0;
+    if (!request.points_given && FcPatternGetDouble(pattern, FC_SIZE, 0, &size) == FcResultMatch && size > 0)
+        request.points = size;
+    FcPatternDel(pattern, FC_SIZE);
+    FcPatternDel(pattern, FC_PIXEL_SIZE);
+    FcPatternDel(pattern, FC_DPI);
+    if (request.bold) {
+        FcPatternDel(pattern, FC_WEIGHT);
+        FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
+    }
+    if (request.italic) {
+        FcPatternDel(pattern, FC_SLANT);
+        FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ITALIC);
+    }
+    FcPatternAddDouble(pattern, FC_SIZE, request.points);
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, request.points * dpi() / 72.0);
+    FcPatternAddDouble(pattern, FC_DPI, dpi());
+    return pattern;
+}
+
+static std::string string_of(FcPattern* pattern, char const* object)
+{
+    FcChar8* value = nullptr;
+    if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || !value)
+        return {};
+    return reinterpret_cast<char const*>(value);
+}
+
+static int integer_of(FcPattern* pattern, char const* object)
+{
+    int value = 0;
+    FcPatternGetInteger(pattern, object, 0, &value);
+    return value;
+}
+
+static int ceil_px(double value) { return static_cast<int>(std::ceil(value - 1e-6)); }
+
+// Values cairo's extents do not carry come from the face's own tables.
+static void read_face_metrics(Font& font)
+{
+    FT_Face face = cairo_ft_scaled_font_lock_face(font.scaled);
+    if (!face)
+        return;
+    double per_unit = face->units_per_EM ? font.pixels / face->units_per_EM : 0;
+    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 && os2->version != 0xFFFF) {
+        font.average_width = static_cast<int>(std::lround(os2->xAvgCharWidth * per_unit));
+        if (os2->version >= 2)
+            font.x_height = static_cast<int>(std::lround(os2->sxHeight * per_unit));
+    }
+    if (face->underline_thickness > 0)
+        font.underline_thickness = std::max(1, static_cast<int>(std::lround(face->underline_thickness * per_unit)));
+    if (face->underline_position < 0)
+        font.underline_position = std::max(1, static_cast<int>(std::lround(-face->underline_position * per_unit)));
+    cairo_ft_scaled_font_unlock_face(font.scaled);
+}
+
+static cairo_scaled_font_t* scaled_font_for(FcPattern* matched, double pixels)
+{
+    cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(matched);
+    cairo_matrix_t font_matrix;
+    cairo_matrix_t ctm;
+    cairo_matrix_init_scale(&font_matrix, pixels, pixels);
+    cairo_matrix_init_identity(&ctm);
+    cairo_font_options_t* options = cairo_font_options_create();
+    // Whole-pixel advances keep widths the same from run to run and from measuring to drawing.
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_scaled_font_t* scaled = cairo_scaled_font_create(face, &font_matrix, &ctm, options);
+    cairo_font_options_destroy(options);
+    cairo_font_face_destroy(face);
+    if (cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) {
+        cairo_scaled_font_destroy(scaled);
+        return nullptr;
+    }
+    return scaled;
+}
+
+static std::shared_ptr<Font const> resolve(std::string const& name)
+{
+    FontRequest request = parse_font_name(name);
+    FcPattern* pattern = pattern_for(request);
+    if (!pattern)
+        return nullptr;
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* matched = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!matched)
+        return nullptr;
+
+    auto font = std::make_shared<Font>();
+    font->points = request.points;
+    font->pixels = request.points * dpi() / 72.0;
+    font->family = string_of(matched, FC_FAMILY);
+    font->full_name = string_of(matched, FC_FULLNAME);
+    if (font->full_name.empty())
+        font->full_name = font->family;
+    font->weight = integer_of(matched, FC_WEIGHT);
+    font->slant = integer_of(matched, FC_SLANT);
+    font->scaled = scaled_font_for(matched, font->pixels);
+    FcPatternDestroy(matched);
+    if (!font->scaled)
+        return nullptr;
+
+    cairo_font_extents_t extents;
+    cairo_scaled_font_extents(font->scaled, &extents);
+    font->ascent = ceil_px(extents.ascent);
+    font->descent = ceil_px(extents.descent);
+    font->height = ceil_px(extents.height);
+    font->max_advance = ceil_px(extents.max_x_advance);
+    read_face_metrics(*font);
+    TRACE(Paint, "font '%s' -> '%s' %.1fpx ascent %d descent %d", name.c_str(), font->full_name.c_str(), font->pixels,
+        font->ascent, font->descent);
+    return font;
+}
+
+// Fonts come and go with dropped names, so the cache stays small and is simply emptied when full.
+static constexpr std::size_t s_cache_limit = 64;
+static std::map<std::string, std::shared_ptr<Font const>> s_cache;
+
+std::shared_ptr<Font const> font_for(std::string const& name)
+{
+    std::string const& key = name.empty() ? std::string(default_font_name) : name;
+    if (auto it = s_cache.find(key); it != s_cache.end())
+        return it->second;
+    if (s_cache.size() >= s_cache_limit)
+        s_cache.clear();
+    auto font = resolve(key);
+    if (font)
+        s_cache.emplace(key, font);
+    return font;
+}
+
+void clear_font_cache() { s_cache.clear(); }
+
+static std::size_t utf8_sequence_length(std::string_view bytes, std::size_t at)
+{
+    auto lead = static_cast<unsigned char>(bytes[at]);
+    std::size_t length = lead < 0x80 ? 1
+        : (lead >> 5) == 0x6         ? 2
+        : (lead >> 4) == 0xE         ? 3
+        : (lead >> 3) == 0x1E        ? 4
+                                     : 0;
+    if (length == 0 || at + length > bytes.size())
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((static_cast<unsigned char>(bytes[at + i]) & 0xC0) != 0x80)
+            return 0;
+    }
+    return length;
+}
+
+std::string to_utf8(std::string_view bytes)
+{
+    bool valid = true;
+    for (std::size_t at = 0; at < bytes.size() && valid;) {
+        std::size_t length = utf8_sequence_length(bytes, at);
+        valid = length != 0;
+        at += length;
+    }
+    if (valid)
+        return std::string(bytes);
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+int text_advance(Font const& font, std::string_view bytes)
+{
+    if (bytes.empty())
+        return 0;
+    std::string utf8 = to_utf8(bytes);
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    if (cairo_scaled_font_text_to_glyphs(
+            font.scaled, 0, 0, utf8.data(), static_cast<int>(utf8.size()), &glyphs, &count, nullptr, nullptr, nullptr)
+        != CAIRO_STATUS_SUCCESS)
+        return 0;
+    cairo_text_extents_t extents;
+    cairo_scaled_font_glyph_extents(font.scaled, glyphs, count, &extents);
+    cairo_glyph_free(glyphs);
+    return ceil_px(extents.x_advance);
+}
+
+}

@@ -1,0 +1,63 @@
+// Fonts by name-size string ("9.WarpSans Bold"), resolved through fontconfig and kept in a
+// small cache, with the metrics and text measuring the Gpi calls answer from.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+typedef struct _cairo_scaled_font cairo_scaled_font_t;
+
+namespace gpi {
+
+inline constexpr char const* default_font_name = "9.WarpSans";
+
+// A name-size string taken apart: the face and the styles its suffixes ask for.
+struct FontRequest {
+    double points { 9 };
+    bool points_given { false }; // the string began with "N."
+    std::string family; // the face without its " Bold" / " Italic" suffixes
+    bool bold { false };
+    bool italic { false };
+};
+FontRequest parse_font_name(std::string_view name);
+
+struct Font {
+    Font() = default;
+    Font(Font const&) = delete;
+    Font& operator=(Font const&) = delete;
+    ~Font();
+
+    cairo_scaled_font_t* scaled { nullptr };
+    double points { 9 };
+    double pixels { 12 };
+    std::string family; // what fontconfig chose, e.g. "DejaVu Sans"
+    std::string full_name; // e.g. "DejaVu Sans Bold"
+    int weight { 0 }; // fontconfig weight (FC_WEIGHT_*)
+    int slant { 0 }; // fontconfig slant (FC_SLANT_*)
+
+    // Whole pixels, rounded up.
+    int ascent { 0 };
+    int descent { 0 };
+    int height { 0 }; // the font's line spacing
+    int max_advance { 0 };
+    int average_width { 0 };
+    int x_height { 0 };
+    int underline_position { 1 }; // pixels below the baseline
+    int underline_thickness { 1 };
+};
+
+// The font for a name-size string at the current dpi; cached. nullptr only when fontconfig
+// has no font at all.
+std::shared_ptr<Font const> font_for(std::string const& name);
+// Forgets every resolved font (the dpi changed).
+void clear_font_cache();
+
+// Application text as UTF-8: valid UTF-8 stays, other bytes are read as Latin-1.
+std::string to_utf8(std::string_view bytes);
+
+// The advance of the text in whole pixels, rounded up.
+int text_advance(Font const& font, std::string_view bytes);
+
+}

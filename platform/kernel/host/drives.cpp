@@ -1,0 +1,133 @@
+// The drives: the table from proc/self/mountinfo, the current drive, and statvfs of a
+// drive's mount. The table is read again only when the mount table polls as changed.
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include "kernel/host/host_kernel.h"
+
+namespace kernel {
+
+// proc's mount tables report a change as a priority event; a fixture file never does, so a
+// fixture is read once.
+static bool mount_table_changed(int fd)
+{
+    pollfd item { fd, POLLPRI, 0 };
+    return poll(&item, 1, 0) > 0 && (item.revents & (POLLPRI | POLLERR));
+}
+
+static std::string read_whole(int fd)
+{
+    std::string text;
+    char chunk[8192];
+    off_t at = 0;
+    ssize_t got;
+    while ((got = pread(fd, chunk, sizeof chunk, at)) > 0) {
+        text.append(chunk, static_cast<std::size_t>(got));
+        at += got;
+    }
+    return text;
+}
+
+void HostKernel::refresh_drives_locked()
+{
+    if (m_mountinfo_fd < 0)
+        m_mountinfo_fd = open((m_root + "/proc/self/mountinfo").c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_drives_read && (m_mountinfo_fd < 0 || !mount_table_changed(m_mountinfo_fd)))
+        return;
+    std::vector<host::Mount> mounts;
+    if (m_mountinfo_fd >= 0)
+        mounts = host::parse_mountinfo(read_whole(m_mountinfo_fd));
+    m_drives = host::drives_from_mounts(mounts);
+    m_drive_paths.clear();
+    for (auto const& drive : m_drives)
+        m_drive_paths.push_back(m_root.empty() ? drive.mount_point : m_root + drive.mount_point);
+    m_drives_read = true;
+}
+
+std::vector<host::Drive> HostKernel::drives()
+{
+    std::lock_guard guard(m_lock);
+    refresh_drives_locked();
+    return m_drives;
+}
+
+// The drive whose mount holds the current directory: the longest mount path that is a
+// prefix of it. A directory outside every drive (outside a fixture root) counts as C:\.
+HostKernel::CurrentDirectory HostKernel::current_directory_locked()
+{
+    CurrentDirectory current;
+    char cwd[host::PathSize];
+    if (!m_working_directory.empty()) {
+        std::snprintf(cwd, sizeof cwd, "%s", m_working_directory.c_str());
+    } else if (!getcwd(cwd, sizeof cwd)) {
+        return current;
+    }
+    std::size_t best = 0;
+    bool found = false;
+    for (std::size_t k = 0; k < m_drive_paths.size(); ++k) {
+        std::string const& path = m_drive_paths[k];
+        std::size_t n = path.size();
+        while (n > 1 && path[n - 1] == '/')
+            --n;
+        bool prefix = std::strncmp(cwd, path.c_str(), n) == 0
+            && (cwd[n] == '\0' || cwd[n] == '/' || (n == 1 && path[0] == '/'));
+        if (prefix && (!found || n > best)) {
+            best = n;
+            found = true;
+            current.drive = static_cast<ULONG>(3 + k);
+        }
+    }
+    if (found)
+        std::snprintf(current.tail, sizeof current.tail, "%s", best == 1 ? cwd : cwd + best);
+    return current;
+}
+
+DriveMap HostKernel::drive_map()
+{
+    std::lock_guard guard(m_lock);
+    refresh_drives_locked();
+    DriveMap map {};
+    map.bits = 0x3; // A: and B:, diskette drives without a medium
+    for (std::size_t k = 0; k < m_drives.size(); ++k)
+        map.bits |= 1u << (2 + k);
+    map.current = current_directory_locked().drive;
+    return map;
+}
+
+APIRET HostKernel::fs_info(ULONG drive, FsAllocation& out)
+{
+    if (drive == 1 || drive == 2)
+        return ERROR_NOT_READY;
+    std::lock_guard guard(m_lock);
+    refresh_drives_locked();
+    if (drive < 3 || drive - 3 >= m_drives.size())
+        return ERROR_INVALID_DRIVE;
+    struct statvfs st;
+    if (statvfs(m_drive_paths[drive - 3].c_str(), &st) != 0)
+        return ERROR_NOT_READY;
+    std::uint64_t fragment = st.f_frsize ? st.f_frsize : st.f_bsize;
+    out.bytes_per_sector = 512;
+    out.sectors_per_unit = std::max<std::uint64_t>(1, fragment / 512);
+    out.units = st.f_blocks;
+    out.units_available = st.f_bavail;
+    return NO_ERROR;
+}
+
+APIRET HostKernel::fs_attach(ULONG drive, FsAttachment& out)
+{
+    if (drive == 1 || drive == 2)
+        return ERROR_NOT_READY;
+    std::lock_guard guard(m_lock);
+    refresh_drives_locked();
+    if (drive < 3 || drive - 3 >= m_drives.size())
+        return ERROR_NOT_READY;
+    auto const& entry = m_drives[drive - 3];
+    out.type = entry.type;
+    std::snprintf(out.fsd_name, sizeof out.fsd_name, "%s", entry.fsd_name);
+    return NO_ERROR;
+}
+
+}

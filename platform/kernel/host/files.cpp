@@ -1,0 +1,163 @@
+// Files by OS/2 name, and the boot drive's system files the kernel serves where the host has
+// none: C:\CONFIG.SYS with one SWAPPATH line, and C:\OS2\SYSTEM\SWAPPER.DAT, whose size is
+// the swap in use (on OS/2 the swap file grows with use, so the bar's swap item means the
+// same here). Real files at those names take precedence.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "kernel/host/host_kernel.h"
+
+namespace kernel {
+
+static constexpr char const* ServedConfig = "C:\\CONFIG.SYS";
+static constexpr char const* ServedSwapFile = "C:\\OS2\\SYSTEM\\SWAPPER.DAT";
+
+static bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// Only a name with a drive and a leading separator can be resolved without the current
+// directory, which costs a getcwd.
+static bool needs_current_directory(PCSZ name)
+{
+    return !(std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':' && is_separator(name[2]));
+}
+
+host::NameContext HostKernel::name_context_locked(PCSZ name, CurrentDirectory& storage)
+{
+    refresh_drives_locked();
+    host::NameContext context { m_root, &m_drives, 3, {} };
+    if (needs_current_directory(name)) {
+        storage = current_directory_locked();
+        context.current_drive = storage.drive;
+        context.current_tail = storage.tail;
+    }
+    return context;
+}
+
+APIRET HostKernel::resolve_locked(PCSZ name, host::Leaf leaf, char (&absolute)[host::PathSize],
+                                  char (&path)[host::PathSize])
+{
+    if (!name || !*name)
+        return ERROR_INVALID_NAME;
+    CurrentDirectory storage;
+    auto context = name_context_locked(name, storage);
+    if (!host::absolute_name(context, name, absolute))
+        return ERROR_INVALID_NAME;
+    return host::host_path(context, absolute, leaf, path);
+}
+
+APIRET HostKernel::host_path_of(PCSZ name, std::string& out)
+{
+    std::lock_guard guard(m_lock);
+    char absolute[host::PathSize];
+    char path[host::PathSize];
+    APIRET rc = resolve_locked(name, host::Leaf::MayBeMissing, absolute, path);
+    if (rc == NO_ERROR)
+        out = path;
+    return rc;
+}
+
+static void config_text(std::uint64_t swap_total_kib, char (&out)[128])
+{
+    std::snprintf(out, sizeof out, "SWAPPATH=C:\\OS2\\SYSTEM 2048 %llu\r\n",
+                  static_cast<unsigned long long>(swap_total_kib));
+}
+
+std::optional<FileEntry> HostKernel::served_entry_locked(char const* absolute)
+{
+    FileEntry entry {};
+    if (strcasecmp(absolute, ServedConfig) == 0) {
+        auto info = meminfo_locked();
+        char text[128];
+        config_text(info ? info->swap_total / 1024 : 0, text);
+        entry.size = std::strlen(text);
+        std::snprintf(entry.name, sizeof entry.name, "CONFIG.SYS");
+        return entry;
+    }
+    if (strcasecmp(absolute, ServedSwapFile) == 0) {
+        auto info = meminfo_locked();
+        entry.size = info ? info->swap_total - info->swap_free : 0;
+        std::snprintf(entry.name, sizeof entry.name, "SWAPPER.DAT");
+        return entry;
+    }
+    return std::nullopt;
+}
+
+FILE* HostKernel::open_served_locked(char const* absolute)
+{
+    if (strcasecmp(absolute, ServedConfig) == 0) {
+        auto info = meminfo_locked();
+        char text[128];
+        config_text(info ? info->swap_total / 1024 : 0, text);
+        return host::open_memory_stream(text, std::strlen(text));
+    }
+    // The swap file's content is nobody's business; it reads as empty.
+    if (strcasecmp(absolute, ServedSwapFile) == 0)
+        return host::open_memory_stream("", 0);
+    return nullptr;
+}
+
+static ULONG attributes_of(struct stat const& st, char const* name)
+{
+    ULONG attributes = 0;
+    if (S_ISDIR(st.st_mode))
+        attributes |= FILE_DIRECTORY;
+    else if (!S_ISREG(st.st_mode))
+        attributes |= FILE_SYSTEM; // devices, pipes and sockets
+    if (name[0] == '.')
+        attributes |= FILE_HIDDEN;
+    if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
+        attributes |= FILE_READONLY;
+    return attributes;
+}
+
+APIRET HostKernel::find_file(PCSZ name, FileEntry& out)
+{
+    std::lock_guard guard(m_lock);
+    char absolute[host::PathSize];
+    char path[host::PathSize];
+    APIRET rc = resolve_locked(name, host::Leaf::MustExist, absolute, path);
+    struct stat st;
+    if (rc == NO_ERROR && stat(path, &st) == 0) {
+        char const* leaf = std::strrchr(path, '/');
+        leaf = leaf && leaf[1] ? leaf + 1 : path;
+        out = {};
+        out.size = static_cast<std::uint64_t>(st.st_size);
+        out.attributes = attributes_of(st, leaf);
+        std::size_t n = std::min(std::strlen(leaf), sizeof out.name - 1);
+        std::memcpy(out.name, leaf, n);
+        out.name[n] = '\0';
+        return NO_ERROR;
+    }
+    if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND || rc == NO_ERROR) {
+        if (auto served = served_entry_locked(absolute)) {
+            out = *served;
+            return NO_ERROR;
+        }
+        return rc == NO_ERROR ? ERROR_FILE_NOT_FOUND : rc;
+    }
+    return rc;
+}
+
+FILE* HostKernel::open_file(PCSZ name, PCSZ mode)
+{
+    if (!mode || !*mode)
+        return nullptr;
+    bool reading = mode[0] == 'r' && !std::strchr(mode, '+');
+    std::lock_guard guard(m_lock);
+    char absolute[host::PathSize];
+    char path[host::PathSize];
+    APIRET rc = resolve_locked(name, reading ? host::Leaf::MustExist : host::Leaf::MayBeMissing, absolute, path);
+    if (rc == NO_ERROR) {
+        if (FILE* file = std::fopen(path, mode))
+            return file;
+    }
+    if (reading && (rc == NO_ERROR || rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND))
+        return open_served_locked(absolute);
+    return nullptr;
+}
+
+}

@@ -1,0 +1,84 @@
+// The pieces of the host kernel, each a small function over text or a path that a test can
+// hand it: the /proc parsers, the drive table, the file-name view, the country mapping and
+// the C streams the kernel serves.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kernel/kernel.h"
+
+namespace kernel::host {
+
+// ---- meminfo.cpp ----------------------------------------------------------------------
+struct MemInfo {
+    std::uint64_t mem_total;     // bytes
+    std::uint64_t mem_available;
+    std::uint64_t swap_total;
+    std::uint64_t swap_free;
+};
+
+// Parses the text of proc/meminfo; nullopt when MemAvailable (or MemFree) is missing.
+std::optional<MemInfo> parse_meminfo(std::string_view text);
+
+// ---- mountinfo.cpp --------------------------------------------------------------------
+struct Mount {
+    unsigned dev_major;
+    unsigned dev_minor;
+    std::string mount_point; // unescaped
+    std::string fs_type;
+    std::string source;
+};
+
+struct Drive {
+    std::string mount_point; // as the mount table gives it: "/", "/mnt/data"
+    std::string fs_type;     // the Linux type: "ext4", "fuse.sshfs"
+    char fsd_name[64];       // "EXT4", "CDFS", "FUSE.SSHFS"
+    USHORT type;             // FSAT_LOCALDRV or FSAT_REMOTEDRV
+};
+
+// Parses the text of proc/self/mountinfo, in mount order; malformed lines are skipped.
+std::vector<Mount> parse_mountinfo(std::string_view text);
+// C: is "/", then one drive per further device that holds data, in mount order, up to Z:.
+// Element 0 is C:.
+std::vector<Drive> drives_from_mounts(std::vector<Mount> const& mounts);
+// "CDFS" for iso9660 and udf, otherwise the type in capitals.
+void fsd_name_for(std::string_view fs_type, char (&out)[64]);
+
+// ---- country.cpp ----------------------------------------------------------------------
+// The country record from a locale's D_FMT and T_FMT.
+Country country_from_formats(char const* d_fmt, char const* t_fmt);
+// The country record of a named locale's LC_TIME ("" for the environment's); nullopt when
+// the locale is not installed.
+std::optional<Country> country_for_locale(char const* name);
+
+// ---- names.cpp ------------------------------------------------------------------------
+inline constexpr std::size_t PathSize = 4096;
+
+// What an OS/2 name is resolved against.
+struct NameContext {
+    std::string_view root;               // "" for "/", else the fixture directory
+    std::vector<Drive> const* drives;    // element 0 is C:
+    ULONG current_drive;                 // 3 C: ...
+    std::string_view current_tail;       // the current directory below its drive's mount: "/home/me"
+};
+
+// An OS/2 name brought to the absolute form "X:\DIR\FILE" (".", ".." and doubled
+// separators folded away, case kept). false for an empty or malformed name.
+bool absolute_name(NameContext const& context, PCSZ name, char (&out)[PathSize]);
+// The host path of an absolute name, matching each component without regard to case (the
+// exact spelling first). With Leaf::MayBeMissing the last component need not exist.
+enum class Leaf { MustExist, MayBeMissing };
+APIRET host_path(NameContext const& context, char const* absolute, Leaf leaf, char (&out)[PathSize]);
+
+// ---- streams.cpp ----------------------------------------------------------------------
+// A read-only stream over a copy of data.
+FILE* open_memory_stream(char const* data, std::size_t size);
+// A read-only stream over binary that reads CR LF as LF; closing it closes binary.
+FILE* open_folding_stream(FILE* binary);
+
+}

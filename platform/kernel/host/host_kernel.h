@@ -1,0 +1,83 @@
+// The kernel over Linux. Every source is read below a root directory ("/" normally, a
+// fixture directory in tests), so proc/meminfo, proc/self/mountinfo and the drives' trees
+// can be stood in for.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "kernel/host/host.h"
+#include "kernel/kernel.h"
+
+namespace kernel {
+
+struct HostOptions {
+    std::string root { "/" };
+    std::string working_directory; // empty: the process's current directory
+};
+
+class HostKernel final : public Kernel {
+public:
+    explicit HostKernel(HostOptions options = {});
+    ~HostKernel() override;
+    HostKernel(HostKernel const&) = delete;
+    HostKernel& operator=(HostKernel const&) = delete;
+
+    SystemValues system_values() override;
+    std::uint64_t ms_since_boot() override;
+    std::optional<std::uint64_t> total_available_memory() override;
+    std::optional<std::uint64_t> free_physical_memory() override;
+    DriveMap drive_map() override;
+    APIRET fs_info(ULONG drive, FsAllocation& out) override;
+    APIRET fs_attach(ULONG drive, FsAttachment& out) override;
+    APIRET find_file(PCSZ name, FileEntry& out) override;
+    FILE* open_file(PCSZ name, PCSZ mode) override;
+    std::optional<Country> country_info() override;
+    std::time_t time_of_day() override;
+
+    // The drive table as it stands now; element 0 is C:.
+    std::vector<host::Drive> drives();
+    // The host path an OS/2 name stands for (for tests and diagnostics).
+    APIRET host_path_of(PCSZ name, std::string& out);
+    // Forgets the last proc/meminfo reading, so that the next query reads the file (for
+    // benchmarks that compose faster than readings are reused).
+    void drop_meminfo_reading();
+
+private:
+    struct CurrentDirectory {
+        ULONG drive { 3 };
+        char tail[host::PathSize] {};
+    };
+
+    std::optional<host::MemInfo> meminfo_locked();
+    void refresh_drives_locked();
+    CurrentDirectory current_directory_locked();
+    host::NameContext name_context_locked(PCSZ name, CurrentDirectory& storage);
+    APIRET resolve_locked(PCSZ name, host::Leaf leaf, char (&absolute)[host::PathSize],
+                          char (&path)[host::PathSize]);
+    std::optional<FileEntry> served_entry_locked(char const* absolute);
+    FILE* open_served_locked(char const* absolute);
+
+    std::mutex m_lock;
+    std::string m_root;              // "" for "/"
+    std::string m_working_directory; // empty: getcwd()
+
+    int m_meminfo_fd { -1 };
+    std::optional<host::MemInfo> m_meminfo;
+    std::uint64_t m_meminfo_read_ms { 0 };
+
+    int m_mountinfo_fd { -1 };
+    bool m_drives_read { false };
+    std::vector<host::Drive> m_drives;
+    std::vector<std::string> m_drive_paths; // root + mount point, for statvfs
+
+    bool m_country_read { false };
+    char m_country_key[512] {};
+    std::optional<Country> m_country;
+};
+
+// The process's host kernel over "/".
+HostKernel& host_kernel();
+
+}

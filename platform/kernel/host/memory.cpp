@@ -1,0 +1,126 @@
+// Memory and the system values, from proc/meminfo and the clocks.
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "base/clock.h"
+#include "kernel/host/host_kernel.h"
+
+namespace kernel {
+
+// One reading serves every query within this many milliseconds, so that one composition of
+// the bar (system values, free memory, swap in use) reads the file once.
+static constexpr std::uint64_t MeminfoReuseMs = 100;
+
+static std::uint64_t coarse_ms()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+// The file stays open and is read again from its start with pread.
+std::optional<host::MemInfo> HostKernel::meminfo_locked()
+{
+    std::uint64_t now = coarse_ms() + 1; // never 0, which marks "not read yet"
+    if (m_meminfo_read_ms && now - m_meminfo_read_ms < MeminfoReuseMs)
+        return m_meminfo;
+    if (m_meminfo_fd < 0)
+        m_meminfo_fd = open((m_root + "/proc/meminfo").c_str(), O_RDONLY | O_CLOEXEC);
+    m_meminfo = std::nullopt;
+    if (m_meminfo_fd >= 0) {
+        char text[16384];
+        ssize_t got = pread(m_meminfo_fd, text, sizeof text, 0);
+        if (got > 0)
+            m_meminfo = host::parse_meminfo(std::string_view(text, static_cast<std::size_t>(got)));
+    }
+    m_meminfo_read_ms = now;
+    return m_meminfo;
+}
+
+void HostKernel::drop_meminfo_reading()
+{
+    std::lock_guard guard(m_lock);
+    m_meminfo_read_ms = 0;
+}
+
+std::optional<std::uint64_t> HostKernel::total_available_memory()
+{
+    std::lock_guard guard(m_lock);
+    auto info = meminfo_locked();
+    if (!info)
+        return std::nullopt;
+    return info->mem_available + info->swap_free;
+}
+
+std::optional<std::uint64_t> HostKernel::free_physical_memory()
+{
+    std::lock_guard guard(m_lock);
+    auto info = meminfo_locked();
+    if (!info)
+        return std::nullopt;
+    return info->mem_available;
+}
+
+std::uint64_t HostKernel::ms_since_boot() { return base::clock().boot_ms(); }
+
+// The values the host has no source for are those of a typical OS/2 4.5 system:
+//
+//   value                     answer
+//   1 MAX_PATH_LENGTH         260
+//   2-4 MAX_*_SESSIONS        16
+//   5 BOOT_DRIVE              3 (C:)
+//   6 DYN_PRI_VARIATION       1
+//   7 MAX_WAIT                3 s
+//   8, 9 MIN_SLICE, MAX_SLICE 32 ms, 248 ms
+//   10 PAGE_SIZE              4096
+//   11-13 VERSION             20 45 0
+//   14 MS_COUNT               (milliseconds since boot, filled in by the Dos layer)
+//   15, 16 TIME_LOW, HIGH     seconds since 1970
+//   17 TOTPHYSMEM             MemTotal
+//   18 TOTRESMEM              MemTotal - MemAvailable
+//   19 TOTAVAILMEM            (MemAvailable + SwapFree, filled in by the Dos layer)
+//   20, 21 MAXPRMEM, MAXSHMEM MemAvailable + SwapFree, at most 512 MiB
+//   22 TIMER_INTERVAL         310 (tenths of a millisecond)
+//   23 MAX_COMP_LENGTH        255
+//   24 FOREGROUND_FS_SESSION  1
+//   25 FOREGROUND_PROCESS     the process id
+SystemValues HostKernel::system_values()
+{
+    SystemValues values {};
+    values[QSV_MAX_PATH_LENGTH - 1] = 260;
+    values[QSV_MAX_TEXT_SESSIONS - 1] = 16;
+    values[QSV_MAX_PM_SESSIONS - 1] = 16;
+    values[QSV_MAX_VDM_SESSIONS - 1] = 16;
+    values[QSV_BOOT_DRIVE - 1] = 3;
+    values[QSV_DYN_PRI_VARIATION - 1] = 1;
+    values[QSV_MAX_WAIT - 1] = 3;
+    values[QSV_MIN_SLICE - 1] = 32;
+    values[QSV_MAX_SLICE - 1] = 248;
+    values[QSV_PAGE_SIZE - 1] = 4096;
+    values[QSV_VERSION_MAJOR - 1] = 20;
+    values[QSV_VERSION_MINOR - 1] = 45;
+    values[QSV_VERSION_REVISION - 1] = 0;
+    auto now = static_cast<std::uint64_t>(time_of_day());
+    values[QSV_TIME_LOW - 1] = static_cast<ULONG>(now & 0xFFFFFFFFu);
+    values[QSV_TIME_HIGH - 1] = static_cast<ULONG>(now >> 32);
+    {
+        std::lock_guard guard(m_lock);
+        if (auto info = meminfo_locked()) {
+            std::uint64_t available = info->mem_available + info->swap_free;
+            values[QSV_TOTPHYSMEM - 1] = saturate(info->mem_total);
+            values[QSV_TOTRESMEM - 1] = saturate(info->mem_total - std::min(info->mem_total, info->mem_available));
+            values[QSV_MAXPRMEM - 1] = saturate(std::min<std::uint64_t>(available, 512u << 20));
+            values[QSV_MAXSHMEM - 1] = values[QSV_MAXPRMEM - 1];
+        }
+    }
+    values[QSV_TIMER_INTERVAL - 1] = 310;
+    values[QSV_MAX_COMP_LENGTH - 1] = 255;
+    values[QSV_FOREGROUND_FS_SESSION - 1] = 1;
+    values[QSV_FOREGROUND_PROCESS - 1] = static_cast<ULONG>(getpid());
+    return values;
+}
+
+std::time_t HostKernel::time_of_day() { return std::time(nullptr); }
+
+}

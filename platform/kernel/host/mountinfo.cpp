@@ -1,0 +1,155 @@
+// The one parser of proc/self/mountinfo, and the drive table made from it.
+#include "kernel/host/host.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace kernel::host {
+
+// Mount points come with blanks, tabs, newlines and backslashes as \ooo.
+static std::string unescape(std::string_view field)
+{
+    std::string out;
+    out.reserve(field.size());
+    for (std::size_t k = 0; k < field.size(); ++k) {
+        if (field[k] == '\\' && k + 3 < field.size() && field[k + 1] >= '0' && field[k + 1] <= '3'
+            && field[k + 2] >= '0' && field[k + 2] <= '7' && field[k + 3] >= '0' && field[k + 3] <= '7') {
+            out += static_cast<char>((field[k + 1] - '0') * 64 + (field[k + 2] - '0') * 8 + (field[k + 3] - '0'));
+            k += 3;
+        } else {
+            out += field[k];
+        }
+    }
+    return out;
+}
+
+static std::vector<std::string_view> split_fields(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && line[at] == ' ')
+            ++at;
+        std::size_t end = line.find(' ', at);
+        if (end == std::string_view::npos)
+            end = line.size();
+        if (end > at)
+            fields.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return fields;
+}
+
+// "36 35 98:0 /mnt1 /mnt2 rw,noatime master:1 - ext3 /dev/root rw": id, parent, device,
+// root within the file system, mount point, options, optional fields up to "-", then type,
+// source, options.
+static std::optional<Mount> parse_line(std::string_view line)
+{
+    auto fields = split_fields(line);
+    if (fields.size() < 9)
+        return std::nullopt;
+    std::size_t dash = 6;
+    while (dash < fields.size() && fields[dash] != "-")
+        ++dash;
+    if (dash + 2 >= fields.size())
+        return std::nullopt;
+    Mount mount {};
+    std::string device(fields[2]);
+    if (std::sscanf(device.c_str(), "%u:%u", &mount.dev_major, &mount.dev_minor) != 2)
+        return std::nullopt;
+    mount.mount_point = unescape(fields[4]);
+    mount.fs_type = unescape(fields[dash + 1]);
+    mount.source = unescape(fields[dash + 2]);
+    return mount;
+}
+
+std::vector<Mount> parse_mountinfo(std::string_view text)
+{
+    std::vector<Mount> mounts;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (auto mount = parse_line(text.substr(at, end - at)))
+            mounts.push_back(std::move(*mount));
+        at = end + 1;
+    }
+    return mounts;
+}
+
+static constexpr char const* s_network_types[] = {
+    "nfs", "nfs4", "cifs", "smb3", "smbfs", "9p", "afs", "ceph", "glusterfs", "lustre", "ncpfs", "virtiofs",
+};
+
+static bool is_network(std::string_view type)
+{
+    for (auto* name : s_network_types)
+        if (type == name)
+            return true;
+    return false;
+}
+
+// A file system that holds data: on a block device, over the network, or through FUSE.
+// Squashfs on a loop device is a packaged image, not a volume, and is left out.
+static bool holds_data(Mount const& mount)
+{
+    if (mount.fs_type == "squashfs")
+        return false;
+    if (mount.source.starts_with("/dev/"))
+        return true;
+    return is_network(mount.fs_type) || mount.fs_type == "fuse" || mount.fs_type.starts_with("fuse.");
+}
+
+void fsd_name_for(std::string_view fs_type, char (&out)[64])
+{
+    if (fs_type == "iso9660" || fs_type == "udf")
+        fs_type = "CDFS";
+    if (fs_type.empty())
+        fs_type = "UNKNOWN";
+    std::size_t n = std::min(fs_type.size(), sizeof out - 1);
+    for (std::size_t k = 0; k < n; ++k)
+        out[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(fs_type[k])));
+    out[n] = '\0';
+}
+
+static Drive make_drive(std::string mount_point, std::string fs_type)
+{
+    Drive drive {};
+    drive.mount_point = std::move(mount_point);
+    drive.fs_type = std::move(fs_type);
+    fsd_name_for(drive.fs_type, drive.fsd_name);
+    drive.type = is_network(drive.fs_type) || drive.fs_type == "fuse.sshfs" ? FSAT_REMOTEDRV : FSAT_LOCALDRV;
+    return drive;
+}
+
+std::vector<Drive> drives_from_mounts(std::vector<Mount> const& mounts)
+{
+    // The last mount on "/" is the one on top.
+    Mount const* root = nullptr;
+    for (auto const& mount : mounts)
+        if (mount.mount_point == "/")
+            root = &mount;
+
+    std::vector<Drive> drives;
+    drives.push_back(make_drive("/", root ? root->fs_type : std::string()));
+    std::vector<std::pair<unsigned, unsigned>> devices;
+    if (root)
+        devices.emplace_back(root->dev_major, root->dev_minor);
+
+    for (auto const& mount : mounts) {
+        if (drives.size() >= DriveLetters - 2)
+            break;
+        if (mount.mount_point == "/" || !holds_data(mount))
+            continue;
+        std::pair device { mount.dev_major, mount.dev_minor };
+        if (std::find(devices.begin(), devices.end(), device) != devices.end())
+            continue; // a bind mount of a device that already has its drive
+        devices.push_back(device);
+        drives.push_back(make_drive(mount.mount_point, mount.fs_type));
+    }
+    return drives;
+}
+
+}

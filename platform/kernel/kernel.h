@@ -1,0 +1,99 @@
+// The interface the Dos entries forward to: one small call per kernel service. The host
+// kernel answers from Linux, the fake from tables a test fills in.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+
+#include "kernel/dos.h"
+
+namespace kernel {
+
+inline constexpr ULONG DriveLetters = 26;
+
+// Element k-1 holds system value k. QSV_MS_COUNT and QSV_TOTAVAILMEM are filled in by the
+// Dos layer from ms_since_boot() and total_available_memory().
+using SystemValues = std::array<ULONG, QSV_MAX>;
+
+struct DriveMap {
+    ULONG current; // 1 A:, 2 B:, 3 C: ...
+    ULONG bits;    // bit 0 A:, bit 1 B:, ...
+};
+
+// Counts are 64-bit here; the Dos layer saturates them into the 32-bit record.
+struct FsAllocation {
+    std::uint64_t sectors_per_unit;
+    std::uint64_t units;
+    std::uint64_t units_available;
+    std::uint64_t bytes_per_sector;
+};
+
+struct FsAttachment {
+    USHORT type;        // FSAT_LOCALDRV or FSAT_REMOTEDRV
+    char fsd_name[64];  // "EXT4", "CDFS", "NFS4" ...
+};
+
+struct FileEntry {
+    std::uint64_t size;
+    ULONG attributes;   // FILE_DIRECTORY, FILE_HIDDEN, FILE_SYSTEM, FILE_READONLY
+    char name[256];     // the last component as the file system spells it
+};
+
+enum class DateOrder : ULONG { MonthDayYear = 0, DayMonthYear = 1, YearMonthDay = 2 };
+
+struct Country {
+    ULONG country;
+    ULONG codepage;
+    DateOrder date_order;
+    char date_separator;
+    char time_separator;
+    UCHAR time_format; // 0 12-hour clock, 1 24-hour clock
+    char decimal;
+    char thousands;
+};
+
+class Kernel {
+public:
+    virtual ~Kernel() = default;
+
+    // The fixed system values (boot drive, page size, version ...), all 25 of them.
+    virtual SystemValues system_values() = 0;
+    virtual std::uint64_t ms_since_boot() = 0;
+    // Bytes all processes together can still allocate; nullopt when the source fails.
+    virtual std::optional<std::uint64_t> total_available_memory() = 0;
+    virtual std::optional<std::uint64_t> free_physical_memory() = 0;
+
+    virtual DriveMap drive_map() = 0;
+    // drive is 1 (A:) to 26 (Z:). ERROR_NOT_READY for a drive without a medium,
+    // ERROR_INVALID_DRIVE for one that is not there.
+    virtual APIRET fs_info(ULONG drive, FsAllocation& out) = 0;
+    virtual APIRET fs_attach(ULONG drive, FsAttachment& out) = 0;
+
+    // Looks up one file by its OS/2 name (no wild cards).
+    virtual APIRET find_file(PCSZ name, FileEntry& out) = 0;
+    // Opens a file by its OS/2 name with a C mode taken as binary; nullptr on failure.
+    virtual FILE* open_file(PCSZ name, PCSZ mode) = 0;
+
+    // nullopt when no country information can be had.
+    virtual std::optional<Country> country_info() = 0;
+    // Seconds since 1970.
+    virtual std::time_t time_of_day() = 0;
+};
+
+// The kernel in force: the host kernel unless a test installed another.
+Kernel& current();
+void set_current(Kernel* kernel); // nullptr restores the host kernel
+
+// The DosError setting: false after FERR_DISABLEHARDERR. There are no pop-ups on Linux,
+// so it is only recorded.
+bool hard_error_popups();
+
+inline ULONG saturate(std::uint64_t value)
+{
+    return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<ULONG>(value);
+}
+
+}

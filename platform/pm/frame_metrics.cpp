@@ -1,0 +1,65 @@
+// Frame geometry: the border on every side, then the row at the top, then the client.
+#include "pm/frame_metrics.h"
+
+#include <algorithm>
+
+#include "pm/win.h"
+
+namespace pm::frame_metrics {
+
+LONG border_for(ULONG frame_flags)
+{
+    if (frame_flags & FCF_DLGBORDER)
+        return dialog_border;
+    if (frame_flags & FCF_BORDER)
+        return thin_border;
+    return 0;
+}
+
+static RECTL box(LONG left, LONG bottom, LONG right, LONG top)
+{
+    return { left, bottom, std::max(left, right), std::max(bottom, top) };
+}
+
+Layout layout(SIZEL frame, Parts const& parts)
+{
+    LONG b = parts.border;
+    LONG left = b, right = std::max(b, frame.cx - b);
+    LONG top = std::max(b, frame.cy - b);
+    LONG row = parts.has_row() ? row_height : 0;
+    LONG row_bottom = std::max(b, top - row);
+
+    Layout out;
+    LONG title_left = left, title_right = right;
+    if (parts.system_menu) {
+        out.system_menu = box(left, row_bottom, std::min(right, left + button_width), top);
+        title_left = out.system_menu.xRight;
+    }
+    if (parts.minimize_button) {
+        out.minimize_button = box(std::max(title_left, right - button_width), row_bottom, right, top);
+        title_right = out.minimize_button.xLeft;
+    }
+    if (parts.title_bar)
+        out.title_bar = box(title_left, row_bottom, title_right, top);
+    out.client = box(left, b, right, row_bottom);
+    return out;
+}
+
+RECTL frame_from_client(RECTL const& client, Parts const& parts)
+{
+    LONG b = parts.border;
+    LONG row = parts.has_row() ? row_height : 0;
+    return { client.xLeft - b, client.yBottom - b, client.xRight + b, client.yTop + b + row };
+}
+
+RECTL client_from_frame(RECTL const& frame, Parts const& parts)
+{
+    LONG b = parts.border;
+    LONG row = parts.has_row() ? row_height : 0;
+    RECTL r { frame.xLeft + b, frame.yBottom + b, frame.xRight - b, frame.yTop - b - row };
+    r.xRight = std::max(r.xLeft, r.xRight);
+    r.yTop = std::max(r.yBottom, r.yTop);
+    return r;
+}
+
+}

@@ -1,0 +1,446 @@
+// Input from the backend becomes posted messages: pointer messages for the window under
+// the pointer (or the capture window), keys for the focus window, drops as presentation
+// parameters. Double clicks, motion starts and context menus are made here, and so is the
+// pointer tracking that moves a frame.
+//
+//   event                                   message
+//   press, not near the last press in time  WM_BUTTONnDOWN
+//   press of the same button within 500 ms  WM_BUTTONnDBLCLK
+//     and 4 px of the last
+//   button 1 held, moved more than 4 px     WM_BUTTON1MOTIONSTART (once per press, to the
+//     from the press                          window that got the press)
+//   button 2 pressed and let go, no motion  WM_CONTEXTMENU (pointer position, TRUE)
+//   Shift+F10 or the Menu key               WM_CONTEXTMENU (focus window's centre, FALSE)
+//   any other key                           WM_CHAR to the focus window (down and up)
+#include <cstdlib>
+#include <cstring>
+
+#include "base/trace.h"
+#include "pm/internal.h"
+#include "pm/pm.h"
+
+namespace pm {
+
+namespace {
+
+struct Press {
+    bool held { false };
+    display::Point at {};
+    HWND target { NULLHANDLE };
+    bool moved { false };        // beyond the motion distance since the press
+};
+
+struct Tracking {
+    HWND frame { NULLHANDLE };
+    POINTL pointer_start {};
+    POINTL frame_start {};
+    bool by_button { false };
+};
+
+struct Input {
+    HWND focus { NULLHANDLE };
+    HWND capture { NULLHANDLE };
+    POINTL pointer {};
+    Press buttons[4];
+    // The last press, for telling double clicks.
+    int last_button { 0 };
+    std::uint32_t last_time { 0 };
+    display::Point last_at {};
+    bool last_valid { false };
+    Tracking tracking;
+};
+
+Input& input()
+{
+    static Input s_input;
+    return s_input;
+}
+
+constexpr ULONG down_messages[] = { 0, WM_BUTTON1DOWN, WM_BUTTON2DOWN, WM_BUTTON3DOWN };
+constexpr ULONG up_messages[] = { 0, WM_BUTTON1UP, WM_BUTTON2UP, WM_BUTTON3UP };
+constexpr ULONG double_messages[] = { 0, WM_BUTTON1DBLCLK, WM_BUTTON2DBLCLK, WM_BUTTON3DBLCLK };
+
+USHORT key_flags(unsigned modifiers)
+{
+    USHORT flags = 0;
+    if (modifiers & display::ModShift)
+        flags |= KC_SHIFT;
+    if (modifiers & display::ModCtrl)
+        flags |= KC_CTRL;
+    if (modifiers & display::ModAlt)
+        flags |= KC_ALT;
+    return flags;
+}
+
+MPARAM point_param(POINTL p) { return MPFROM2SHORT(static_cast<USHORT>(p.x), static_cast<USHORT>(p.y)); }
+
+POINTL to_window(Window& w, display::Point screen)
+{
+    POINTL o = screen_origin(w);
+    return { screen.x - o.x, screen.y - o.y };
+}
+
+// The deepest visible, enabled window under the point; a disabled child passes to its parent.
+Window* deepest_at(Window& w, POINTL p)
+{
+    for (Window* c : w.children) {
+        if (!c->visible() || !c->enabled() || c->destroying)
+            continue;
+        if (p.x >= c->x && p.x < c->x + c->cx && p.y >= c->y && p.y < c->y + c->cy)
+            return deepest_at(*c, { p.x - c->x, p.y - c->y });
+    }
+    return &w;
+}
+
+Window* top_level_at(display::Point screen)
+{
+    for (Window* w : desktop().children)
+        if (w->visible() && !w->minimized && screen.x >= w->x && screen.x < w->x + w->cx && screen.y >= w->y &&
+            screen.y < w->y + w->cy)
+            return w;
+    return nullptr;
+}
+
+Window* top_for(display::TopLevel top_level, display::Point screen)
+{
+    if (Window* w = window_from_handle(window_of_top_level(top_level)))
+        return w;
+    return top_level_at(screen);
+}
+
+Window* pointer_target(display::TopLevel top_level, display::Point screen)
+{
+    if (Window* capture = window_from_handle(input().capture))
+        return capture;
+    Window* top = top_for(top_level, screen);
+    if (!top || !top->visible() || !top->enabled())
+        return nullptr;
+    POINTL local { screen.x - top->x, screen.y - top->y };
+    if (local.x < 0 || local.y < 0 || local.x >= top->cx || local.y >= top->cy)
+        return nullptr;
+    return deepest_at(*top, local);
+}
+
+void post_mouse(Window& w, ULONG msg, display::Point screen, unsigned modifiers)
+{
+    post(w.handle, msg, point_param(to_window(w, screen)), MPFROM2SHORT(0, key_flags(modifiers)));
+}
+
+bool is_double_click(int button, display::PointerEvent const& e)
+{
+    auto& in = input();
+    return in.last_valid && in.last_button == button &&
+        e.time_ms - in.last_time <= static_cast<std::uint32_t>(WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME)) &&
+        std::abs(e.screen.x - in.last_at.x) <= WinQuerySysValue(HWND_DESKTOP, SV_CXDBLCLK) &&
+        std::abs(e.screen.y - in.last_at.y) <= WinQuerySysValue(HWND_DESKTOP, SV_CYDBLCLK);
+}
+
+void end_tracking()
+{
+    input().tracking = {};
+    if (driver()) {
+        if (Window* capture = window_from_handle(input().capture))
+            driver()->grab_input(top_level_of(capture->handle));
+        else
+            driver()->release_input();
+    }
+}
+
+// While a frame is tracked, pointer input moves it and reaches no window.
+bool track(display::PointerEvent const& e)
+{
+    auto& t = input().tracking;
+    if (!t.frame)
+        return false;
+    if (!window_from_handle(t.frame)) {
+        end_tracking();
+        return false;
+    }
+    using Kind = display::PointerEvent::Kind;
+    if (e.kind == Kind::Move) {
+        WinSetWindowPos(t.frame, NULLHANDLE, t.frame_start.x + e.screen.x - t.pointer_start.x,
+                        t.frame_start.y + e.screen.y - t.pointer_start.y, 0, 0, SWP_MOVE);
+    } else if ((e.kind == Kind::Release && e.button == 1) || (e.kind == Kind::Press && !t.by_button)) {
+        input().buttons[1] = {};
+        end_tracking();
+    }
+    return true;
+}
+
+void on_press(display::TopLevel top_level, display::PointerEvent const& e)
+{
+    int b = e.button;
+    Window* target = pointer_target(top_level, e.screen);
+    bool dbl = is_double_click(b, e);
+    auto& in = input();
+    in.last_valid = !dbl;
+    in.last_button = b;
+    in.last_time = e.time_ms;
+    in.last_at = e.screen;
+    in.buttons[b] = { true, e.screen, target ? target->handle : NULLHANDLE, false };
+    if (target)
+        post_mouse(*target, dbl ? double_messages[b] : down_messages[b], e.screen, e.modifiers);
+}
+
+void on_release(display::TopLevel top_level, display::PointerEvent const& e)
+{
+    int b = e.button;
+    Press press = input().buttons[b];
+    input().buttons[b] = {};
+    Window* target = pointer_target(top_level, e.screen);
+    if (target)
+        post_mouse(*target, up_messages[b], e.screen, e.modifiers);
+    if (b == 1 && press.moved)
+        if (Window* pressed = window_from_handle(press.target))
+            post_mouse(*pressed, WM_BUTTON1MOTIONEND, e.screen, e.modifiers);
+    if (b == 2 && press.held && !press.moved && target)
+        post(target->handle, WM_CONTEXTMENU, point_param(to_window(*target, e.screen)), MPFROMLONG(TRUE));
+}
+
+void on_move(display::TopLevel top_level, display::PointerEvent const& e)
+{
+    if (Window* target = pointer_target(top_level, e.screen))
+        post_mouse(*target, WM_MOUSEMOVE, e.screen, e.modifiers);
+    for (int b = 1; b <= 3; ++b) {
+        Press& press = input().buttons[b];
+        if (!press.held || press.moved)
+            continue;
+        if (std::abs(e.screen.x - press.at.x) <= WinQuerySysValue(HWND_DESKTOP, SV_CXMOTIONSTART) &&
+            std::abs(e.screen.y - press.at.y) <= WinQuerySysValue(HWND_DESKTOP, SV_CYMOTIONSTART))
+            continue;
+        press.moved = true;
+        if (b == 1)
+            if (Window* pressed = window_from_handle(press.target))
+                post_mouse(*pressed, WM_BUTTON1MOTIONSTART, e.screen, e.modifiers);
+    }
+}
+
+HWND key_target(display::TopLevel top_level)
+{
+    if (window_from_handle(input().focus))
+        return input().focus;
+    return window_of_top_level(top_level);
+}
+
+class Router final : public display::Events {
+public:
+    void pointer(display::TopLevel top_level, display::PointerEvent const& e) override
+    {
+        input().pointer = { e.screen.x, e.screen.y };
+        if (track(e))
+            return;
+        using Kind = display::PointerEvent::Kind;
+        if ((e.kind == Kind::Press || e.kind == Kind::Release) && (e.button < 1 || e.button > 3))
+            return;
+        switch (e.kind) {
+        case Kind::Press:
+            on_press(top_level, e);
+            break;
+        case Kind::Release:
+            on_release(top_level, e);
+            break;
+        case Kind::Move:
+            on_move(top_level, e);
+            break;
+        case Kind::Leave:
+            break;
+        }
+    }
+
+    void key(display::TopLevel top_level, display::KeyEvent const& e) override
+    {
+        HWND target = key_target(top_level);
+        if (!target)
+            return;
+        bool shift = e.modifiers & display::ModShift;
+        if (e.vkey == VK_MENU || (e.vkey == VK_F10 && shift)) {
+            Window* w = window_from_handle(target);
+            if (e.down) // the key's release makes nothing
+                post(target, WM_CONTEXTMENU, point_param({ w->cx / 2, w->cy / 2 }), MPFROMLONG(FALSE));
+            return;
+        }
+        USHORT flags = key_flags(e.modifiers);
+        if (e.ch)
+            flags |= KC_CHAR;
+        if (e.vkey)
+            flags |= KC_VIRTUALKEY;
+        if (!e.down)
+            flags |= KC_KEYUP;
+        post(target, WM_CHAR, MPFROMLONG(flags | (1u << 16)),
+             MPFROM2SHORT(static_cast<USHORT>(e.ch), e.vkey));
+    }
+
+    void close_requested(display::TopLevel top_level) override
+    {
+        if (HWND w = window_of_top_level(top_level))
+            post(w, WM_CLOSE);
+    }
+
+    void drop(display::TopLevel top_level, display::DropEvent const& e) override
+    {
+        Window* top = top_for(top_level, e.screen);
+        if (!top)
+            return;
+        Window* target = deepest_at(*top, { e.screen.x - top->x, e.screen.y - top->y });
+        if (e.kind == display::DropEvent::Kind::Colour) {
+            ULONG rgb = e.rgb & 0xFFFFFF;
+            WinSetPresParam(target->handle, e.ctrl ? PP_FOREGROUNDCOLOR : PP_BACKGROUNDCOLOR, sizeof rgb, &rgb);
+        } else {
+            std::string font = e.font;
+            WinSetPresParam(target->handle, PP_FONTNAMESIZE, static_cast<ULONG>(font.size() + 1), font.data());
+        }
+    }
+
+    void minimized_changed(display::TopLevel top_level, bool minimized) override
+    {
+        Window* w = window_from_handle(window_of_top_level(top_level));
+        if (!w)
+            return;
+        w->minimized = minimized;
+        if (minimized)
+            w->style |= WS_MINIMIZED;
+        else
+            w->style &= ~WS_MINIMIZED;
+    }
+
+    // The window manager moved the window: no WM_ADJUSTFRAMEPOS, it has happened already.
+    void moved(display::TopLevel top_level, display::Point at) override
+    {
+        HWND hwnd = window_of_top_level(top_level);
+        Window* w = window_from_handle(hwnd);
+        if (!w || (w->x == at.x && w->y == at.y))
+            return;
+        w->x = at.x;
+        w->y = at.y;
+        auto notify = [](Window* target) {
+            if (target && target->window_class && (target->window_class->style & CS_MOVENOTIFY))
+                send(target->handle, WM_MOVE);
+        };
+        notify(w);
+        if ((w = window_from_handle(hwnd)) && w->is_frame)
+            notify(frame_client(*w));
+    }
+
+    void focus_changed(display::TopLevel top_level, bool focused) override
+    {
+        Window* top = window_from_handle(window_of_top_level(top_level));
+        if (!top)
+            return;
+        Window* focus = window_from_handle(input().focus);
+        bool inside = focus && is_descendant(*focus, *top);
+        if (focused && !inside) {
+            Window* client = top->is_frame ? frame_client(*top) : nullptr;
+            WinSetFocus(HWND_DESKTOP, client ? client->handle : top->handle);
+        } else if (!focused && inside) {
+            WinSetFocus(HWND_DESKTOP, NULLHANDLE);
+        }
+    }
+
+    void connection_lost() override { post(NULLHANDLE, WM_QUIT); }
+};
+
+Router& router()
+{
+    static Router s_router;
+    return s_router;
+}
+
+}
+
+display::Events& events() { return router(); }
+
+POINTL pointer_position() { return input().pointer; }
+
+void start_tracking(HWND frame)
+{
+    Window* w = window_from_handle(frame);
+    if (!w)
+        return;
+    auto& t = input().tracking;
+    t.frame = frame;
+    t.pointer_start = input().pointer;
+    t.frame_start = { w->x, w->y };
+    t.by_button = input().buttons[1].held;
+    if (driver())
+        driver()->grab_input(top_level_of(frame));
+}
+
+void forget_input(HWND hwnd)
+{
+    auto& in = input();
+    if (in.focus == hwnd)
+        in.focus = NULLHANDLE;
+    if (in.capture == hwnd) {
+        in.capture = NULLHANDLE;
+        if (driver() && !in.tracking.frame)
+            driver()->release_input();
+    }
+    if (in.tracking.frame == hwnd)
+        end_tracking();
+    for (auto& press : in.buttons)
+        if (press.target == hwnd)
+            press.target = NULLHANDLE;
+}
+
+void reset_input() { input() = {}; }
+
+}
+
+using namespace pm;
+
+// WM_SETFOCUS goes to the window losing the focus (mp2 FALSE), then to the one gaining it.
+// A window of another top-level asks the backend to activate that top-level (menus excepted).
+BOOL WinSetFocus(HWND, HWND hwndFocus)
+{
+    if (hwndFocus == HWND_DESKTOP)
+        hwndFocus = NULLHANDLE;
+    Window* target = window_from_handle(hwndFocus);
+    if (hwndFocus && (!target || !target->parent))
+        return FALSE;
+    HWND old = input().focus;
+    if (old == hwndFocus)
+        return TRUE;
+    input().focus = hwndFocus;
+    if (window_from_handle(old))
+        send(old, WM_SETFOCUS, MPFROMHWND(hwndFocus), MPFROMLONG(FALSE));
+    if (!hwndFocus || input().focus != hwndFocus || !window_from_handle(hwndFocus))
+        return TRUE;
+    Window* old_window = window_from_handle(old);
+    Window* new_top = top_level_window(*window_from_handle(hwndFocus));
+    Window* old_top = old_window ? top_level_window(*old_window) : nullptr;
+    if (new_top && new_top != old_top && !(new_top->window_class && new_top->window_class->name == WC_MENU) &&
+        driver())
+        driver()->activate(ensure_top_level(*new_top));
+    send(hwndFocus, WM_SETFOCUS, MPFROMHWND(old), MPFROMLONG(TRUE));
+    return TRUE;
+}
+
+HWND WinQueryFocus(HWND) { return window_from_handle(input().focus) ? input().focus : NULLHANDLE; }
+
+// While a window holds the capture, all pointer input goes to it, and the backend grabs.
+BOOL WinSetCapture(HWND, HWND hwnd)
+{
+    if (hwnd == NULLHANDLE) {
+        input().capture = NULLHANDLE;
+        if (driver() && !input().tracking.frame)
+            driver()->release_input();
+        return TRUE;
+    }
+    Window* w = window_from_handle(hwnd);
+    if (!w || !w->parent)
+        return FALSE;
+    input().capture = hwnd;
+    if (driver())
+        driver()->grab_input(top_level_of(hwnd));
+    return TRUE;
+}
+
+HWND WinQueryCapture(HWND) { return window_from_handle(input().capture) ? input().capture : NULLHANDLE; }
+
+BOOL WinQueryPointerPos(HWND, PPOINTL pptl)
+{
+    if (!pptl)
+        return FALSE;
+    *pptl = input().pointer;
+    return TRUE;
+}

@@ -1,0 +1,65 @@
+// How the parts of the window system reach one another: the queue, timers, painting,
+// positions, input, frames and presentation parameters.
+#pragma once
+
+#include <string>
+
+#include "pm/window.h"
+
+namespace pm {
+
+// ---- queue.cpp ----
+// Which messages a WinGetMsg call takes: a window (and its descendants) and an id range.
+struct Filter {
+    HWND hwnd { NULLHANDLE };
+    ULONG first { 0 };
+    ULONG last { 0 };
+    bool accepts(HWND target, ULONG msg) const;
+};
+MRESULT send(HWND hwnd, ULONG msg, MPARAM mp1 = nullptr, MPARAM mp2 = nullptr);
+bool post(HWND hwnd, ULONG msg, MPARAM mp1 = nullptr, MPARAM mp2 = nullptr);
+bool on_window_thread();
+void reset_queue();
+void start_queue();
+
+// ---- timer.cpp ----
+bool take_due_timer(QMSG& out, Filter const& filter);
+void forget_timers(HWND hwnd);
+void reset_timers();
+
+// ---- paint.cpp ----
+// Adds r (window coordinates; nullptr: all of it) to the invalid region; children too when asked.
+void invalidate(Window& window, RECTL const* r, bool include_children);
+bool take_paint(QMSG& out, Filter const& filter);
+// The parts of the window that show: clipped by its ancestors, without its visible children.
+std::vector<RECTL> visible_region(Window& window);
+void reset_paint();
+
+// ---- position.cpp ----
+// Creates the backend window if it does not exist yet.
+display::TopLevel ensure_top_level(Window& window);
+// Shows or hides the backend window to match the record (a window without a size stays unmapped).
+void sync_top_level(Window& window);
+bool set_window_pos(Window& window, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
+
+// ---- input.cpp ----
+void forget_input(HWND hwnd);
+void reset_input();
+// Moves the frame with the pointer until button 1 is let go (or, when it is not held, pressed).
+void start_tracking(HWND frame);
+POINTL pointer_position();
+
+// ---- frame.cpp ----
+void register_frame_class();
+// Places the frame controls and the client for the frame's current size.
+void layout_frame(Window& frame);
+MRESULT frame_procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// ---- presparam.cpp ----
+// The PP_FONTNAMESIZE in force for the window: its own, its owner's, its parents'.
+std::string font_of(Window& window);
+
+// ---- clipboard.cpp ----
+void reset_clipboard();
+
+}

@@ -1,0 +1,203 @@
+// Invalid regions, WM_PAINT and the presentation spaces that windows paint with. A space
+// draws into its top-level's surface, clipped to the window's visible part; what it drew
+// is flushed to the backend when the space is given back.
+#include <map>
+
+#include "base/trace.h"
+#include "gpi/space.h"
+#include "pm/internal.h"
+#include "pm/pm.h"
+#include "pm/region.h"
+
+namespace pm {
+
+namespace {
+
+struct Space {
+    HWND top_level;
+    std::vector<display::Rect> damage; // top-level coordinates
+};
+
+std::map<HPS, Space>& spaces()
+{
+    static std::map<HPS, Space> s_spaces;
+    return s_spaces;
+}
+
+Window* first_invalid(Window& w)
+{
+    if (!w.visible() || w.destroying)
+        return nullptr;
+    if (!w.invalid.empty()) {
+        w.invalid = region::intersect(w.invalid, w.rect());
+        if (!w.invalid.empty())
+            return &w;
+    }
+    for (Window* c : w.children)
+        if (Window* found = first_invalid(*c))
+            return found;
+    return nullptr;
+}
+
+HPS make_space(Window& w, region::Rects const& clip)
+{
+    gpi::Target target;
+    Window* top = top_level_window(w);
+    if (top && driver()) {
+        target.surface = driver()->surface(ensure_top_level(*top));
+        target.surface_cy = top->cy;
+    }
+    target.origin = origin_in_top_level(w);
+    target.size = { w.cx, w.cy };
+    target.clip = clip;
+    target.font = font_of(w);
+    HPS hps = gpi::create_space(target);
+    if (!hps)
+        return NULLHANDLE;
+    Space space { top ? top->handle : NULLHANDLE, {} };
+    for (auto const& r : clip)
+        space.damage.push_back({ r.xLeft + target.origin.x, r.yBottom + target.origin.y, r.xRight - r.xLeft,
+                                 r.yTop - r.yBottom });
+    spaces()[hps] = std::move(space);
+    return hps;
+}
+
+BOOL give_back(HPS hps)
+{
+    auto it = spaces().find(hps);
+    if (it == spaces().end()) {
+        TRACE(Warn, "unknown presentation space %#x given back", hps);
+        return FALSE;
+    }
+    Space space = std::move(it->second);
+    spaces().erase(it);
+    gpi::destroy_space(hps);
+    Window* top = window_from_handle(space.top_level);
+    if (top && top->top_level && !space.damage.empty())
+        driver()->flush(top->top_level, space.damage);
+    return TRUE;
+}
+
+}
+
+void invalidate(Window& window, RECTL const* r, bool include_children)
+{
+    RECTL area = region::intersect(r ? *r : window.rect(), window.rect());
+    if (region::is_empty(area))
+        return;
+    region::add(window.invalid, area);
+    if (!include_children)
+        return;
+    for (Window* c : window.children) {
+        RECTL child_area = region::offset(area, -c->x, -c->y);
+        invalidate(*c, &child_area, true);
+    }
+}
+
+std::vector<RECTL> visible_region(Window& window)
+{
+    if (!is_showing(window) || !top_level_window(window))
+        return {};
+    POINTL origin = origin_in_top_level(window);
+    RECTL r = window.rect();
+    for (Window* a = window.parent; a && !is_top_level(window); a = a->parent) {
+        POINTL ao = origin_in_top_level(*a);
+        r = region::intersect(r, { ao.x - origin.x, ao.y - origin.y, ao.x - origin.x + a->cx, ao.y - origin.y + a->cy });
+        if (is_top_level(*a))
+            break;
+    }
+    if (region::is_empty(r))
+        return {};
+    region::Rects rects { r };
+    for (Window* c : window.children)
+        if (c->visible())
+            region::subtract(rects, { c->x, c->y, c->x + c->cx, c->y + c->cy });
+    return rects;
+}
+
+// Parents are painted before their children.
+bool take_paint(QMSG& out, Filter const& filter)
+{
+    for (Window* top : desktop().children) {
+        Window* w = first_invalid(*top);
+        if (!w || !filter.accepts(w->handle, WM_PAINT))
+            continue;
+        out = {};
+        out.hwnd = w->handle;
+        out.msg = WM_PAINT;
+        return true;
+    }
+    return false;
+}
+
+void reset_paint()
+{
+    for (auto& [hps, space] : spaces())
+        gpi::destroy_space(hps);
+    spaces().clear();
+}
+
+}
+
+using namespace pm;
+
+BOOL WinInvalidateRect(HWND hwnd, RECTL const* prcl, BOOL fIncludeChildren)
+{
+    if (hwnd == NULLHANDLE || hwnd == HWND_DESKTOP) {
+        for (Window* top : desktop().children)
+            invalidate(*top, nullptr, true);
+        return TRUE;
+    }
+    Window* w = window_from_handle(hwnd);
+    if (!w || !w->parent)
+        return FALSE;
+    invalidate(*w, prcl, fIncludeChildren);
+    return TRUE;
+}
+
+static void validate(Window& w, RECTL const& r, bool include_children)
+{
+    region::subtract(w.invalid, r);
+    if (include_children)
+        for (Window* c : w.children)
+            validate(*c, region::offset(r, -c->x, -c->y), true);
+}
+
+BOOL WinValidateRect(HWND hwnd, RECTL const* prcl, BOOL fIncludeChildren)
+{
+    Window* w = window_from_handle(hwnd);
+    if (!w || !w->parent)
+        return FALSE;
+    validate(*w, prcl ? *prcl : w->rect(), fIncludeChildren);
+    return TRUE;
+}
+
+// Paints now: the space covers what is invalid and visible, and all of it becomes valid.
+// A space given in hps is not reused; a new one is always made.
+HPS WinBeginPaint(HWND hwnd, HPS, PRECTL prclPaint)
+{
+    Window* w = window_from_handle(hwnd);
+    if (!w || !w->parent) {
+        TRACE(Warn, "WinBeginPaint: bad window %#x", hwnd);
+        return NULLHANDLE;
+    }
+    auto clip = region::intersect(visible_region(*w), w->invalid);
+    w->invalid.clear();
+    if (prclPaint)
+        *prclPaint = region::bounds(clip);
+    return make_space(*w, clip);
+}
+
+BOOL WinEndPaint(HPS hps) { return give_back(hps); }
+
+HPS WinGetPS(HWND hwnd)
+{
+    Window* w = window_from_handle(hwnd);
+    if (!w || !w->parent) {
+        TRACE(Warn, "WinGetPS: bad window %#x", hwnd);
+        return NULLHANDLE;
+    }
+    return make_space(*w, visible_region(*w));
+}
+
+BOOL WinReleasePS(HPS hps) { return give_back(hps); }

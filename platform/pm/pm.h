@@ -1,0 +1,58 @@
+// The window system's inside, as the platform's start-up, the test harness and the tests
+// reach it. The program itself sees only the public calls.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "display/driver.h"
+#include "pm/types.h"
+
+namespace pm {
+
+// Starts the window system over a driver, which stays the caller's and must outlive it.
+// The calling thread becomes the window thread.
+void initialize(display::Driver& driver);
+// Destroys every window, timer and queued message; the driver is left alone.
+void shutdown();
+bool initialized();
+display::Driver* driver();
+// Where a backend's events enter the window system.
+display::Events& events();
+
+enum class PumpMode { DontWait };
+// Dispatches messages until none is pending, without waiting. Returns false when it met
+// WM_QUIT (which it takes from the queue), true otherwise.
+bool pump(PumpMode mode = PumpMode::DontWait);
+
+// Called, in place of blocking, whenever the loop finds nothing to do. A hook that makes
+// nothing happen 1000 times in a row gets WM_QUIT posted, and idle_hook_starved() says so.
+void set_idle_hook(std::function<void()> hook);
+bool idle_hook_starved();
+
+// Runs work on the window thread, soon, from any thread.
+void post_task(std::function<void()> task);
+
+// The earliest deadline of a running timer, in base::clock() milliseconds.
+std::optional<std::uint64_t> next_timer_deadline();
+
+// What a window procedure can learn about the call it is in.
+struct CallInfo {
+    bool posted { false };          // came through WinDispatchMsg, not WinSendMsg
+    bool from_default_proc { false }; // sent while WinDefWindowProc was running
+};
+CallInfo current_call();
+
+// The backend window of a top-level window (created on demand), and back.
+display::TopLevel top_level_of(HWND hwnd);
+HWND window_of_top_level(display::TopLevel top_level);
+// What kind of backend window a top-level becomes. Takes effect only before the backend
+// window exists, that is before the window is first shown or drawn.
+void set_role(HWND hwnd, display::Role role);
+
+// SIGTERM, SIGINT and SIGHUP become WM_CLOSE for the first window-list frame.
+void install_signal_handlers();
+void remove_signal_handlers();
+
+}

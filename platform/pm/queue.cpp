@@ -1,0 +1,385 @@
+// The message queue and the loop: send, post, get, dispatch, the default window procedure,
+// the wake pipe that other threads and signal handlers write to, and the test pump.
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <future>
+#include <mutex>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
+
+#include "base/clock.h"
+#include "base/trace.h"
+#include "pm/internal.h"
+#include "pm/pm.h"
+
+namespace pm {
+
+namespace {
+
+constexpr int max_send_depth = 256;
+constexpr int idle_limit = 1000;
+
+struct Call {
+    bool posted;
+    bool from_default_proc;
+};
+
+struct Queue {
+    std::mutex lock;
+    std::deque<QMSG> posted;
+    std::deque<std::function<void()>> tasks;
+    std::thread::id window_thread;
+    std::function<void()> idle_hook;
+    int idle_calls { 0 };
+    bool starved { false };
+    std::vector<Call> calls;
+    int default_depth { 0 };
+};
+
+Queue& queue()
+{
+    static Queue s_queue;
+    return s_queue;
+}
+
+// Written by signal handlers, so plain globals of async-signal-safe types.
+int g_wake_read = -1;
+int g_wake_write = -1;
+volatile std::sig_atomic_t g_signal_pending = 0;
+
+void wake()
+{
+    if (g_wake_write >= 0) {
+        char byte = 'w';
+        [[maybe_unused]] auto ignored = write(g_wake_write, &byte, 1);
+    }
+}
+
+void drain_wake_pipe()
+{
+    char buffer[64];
+    while (g_wake_read >= 0 && read(g_wake_read, buffer, sizeof buffer) > 0) {
+    }
+}
+
+// A signal asks the program to close the way the window list would.
+void take_signal()
+{
+    if (!g_signal_pending)
+        return;
+    g_signal_pending = 0;
+    HWND frame = first_window_list_frame();
+    TRACE(Message, "signal: closing %#x", frame);
+    if (frame)
+        post(frame, WM_CLOSE);
+    else
+        post(NULLHANDLE, WM_QUIT);
+}
+
+void run_tasks()
+{
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard guard(queue().lock);
+            if (queue().tasks.empty())
+                return;
+            task = std::move(queue().tasks.front());
+            queue().tasks.pop_front();
+        }
+        task();
+    }
+}
+
+bool take_posted(QMSG& out, Filter const& filter)
+{
+    std::lock_guard guard(queue().lock);
+    auto& list = queue().posted;
+    for (auto it = list.begin(); it != list.end();) {
+        if (it->msg != WM_QUIT && it->hwnd && !window_from_handle(it->hwnd)) {
+            it = list.erase(it); // for a window that has gone since
+            continue;
+        }
+        if (it->msg == WM_QUIT || filter.accepts(it->hwnd, it->msg)) {
+            out = *it;
+            list.erase(it);
+            return true;
+        }
+        ++it;
+    }
+    return false;
+}
+
+void wait_for_events()
+{
+    pollfd fds[2];
+    nfds_t count = 0;
+    fds[count++] = { g_wake_read, POLLIN, 0 };
+    if (auto* drv = driver(); drv && drv->wait_fd() >= 0)
+        fds[count++] = { drv->wait_fd(), POLLIN, 0 };
+    int timeout = -1;
+    if (auto deadline = next_timer_deadline()) {
+        auto now = base::clock().monotonic_ms();
+        timeout = *deadline <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(*deadline - now, 1u << 30));
+    }
+    poll(fds, count, timeout);
+    drain_wake_pipe();
+}
+
+enum class Wait { No, Yes };
+
+// Posted messages first, then due timers, then paints; otherwise wait (or ask the idle hook).
+bool next_message(QMSG& out, Filter const& filter, Wait wait)
+{
+    for (;;) {
+        if (auto* drv = driver())
+            drv->dispatch_pending(events());
+        take_signal();
+        run_tasks();
+        if (take_posted(out, filter) || take_due_timer(out, filter) || take_paint(out, filter)) {
+            queue().idle_calls = 0;
+            return true;
+        }
+        if (wait == Wait::No)
+            return false;
+        if (queue().idle_hook) {
+            if (++queue().idle_calls > idle_limit) {
+                TRACE(Warn, "idle hook made nothing happen %d times: quitting", idle_limit);
+                queue().starved = true;
+                queue().idle_calls = 0;
+                post(NULLHANDLE, WM_QUIT);
+                continue;
+            }
+            auto hook = queue().idle_hook;
+            hook();
+            continue;
+        }
+        wait_for_events();
+    }
+}
+
+MRESULT call_procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool posted)
+{
+    Window* w = window_from_handle(hwnd);
+    if (!w || !w->procedure)
+        return nullptr;
+    auto& calls = queue().calls;
+    if (calls.size() >= max_send_depth) {
+        TRACE(Warn, "message %#x to %#x dropped: %d calls deep", msg, hwnd, max_send_depth);
+        return nullptr;
+    }
+    calls.push_back({ posted, queue().default_depth > 0 });
+    MRESULT result = w->procedure(hwnd, msg, mp1, mp2);
+    calls.pop_back();
+    return result;
+}
+
+void install_handler(int signal_number, void (*handler)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal_number, &action, nullptr);
+}
+
+// Only a flag and a byte down the pipe: nothing else is safe in a handler.
+void on_signal(int)
+{
+    g_signal_pending = 1;
+    wake();
+}
+
+}
+
+bool Filter::accepts(HWND target, ULONG msg) const
+{
+    if ((first || last) && (msg < first || msg > last))
+        return false;
+    if (!hwnd)
+        return true;
+    Window* w = window_from_handle(target);
+    Window* f = window_from_handle(hwnd);
+    return w && f && is_descendant(*w, *f);
+}
+
+bool on_window_thread() { return std::this_thread::get_id() == queue().window_thread; }
+
+void start_queue()
+{
+    queue().window_thread = std::this_thread::get_id();
+    if (g_wake_read < 0) {
+        int fds[2];
+        if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
+            g_wake_read = fds[0];
+            g_wake_write = fds[1];
+        }
+    }
+}
+
+void reset_queue()
+{
+    std::lock_guard guard(queue().lock);
+    queue().posted.clear();
+    queue().tasks.clear();
+    queue().calls.clear();
+    queue().default_depth = 0;
+    queue().idle_calls = 0;
+    g_signal_pending = 0;
+}
+
+MRESULT send(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return call_procedure(hwnd, msg, mp1, mp2, false); }
+
+bool post(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    QMSG q {};
+    q.hwnd = hwnd;
+    q.msg = msg;
+    q.mp1 = mp1;
+    q.mp2 = mp2;
+    q.time = static_cast<ULONG>(base::clock().monotonic_ms());
+    q.ptl = pointer_position();
+    {
+        std::lock_guard guard(queue().lock);
+        queue().posted.push_back(q);
+    }
+    if (!on_window_thread())
+        wake();
+    return true;
+}
+
+bool pump(PumpMode)
+{
+    QMSG q {};
+    while (next_message(q, {}, Wait::No)) {
+        if (q.msg == WM_QUIT)
+            return false;
+        WinDispatchMsg(NULLHANDLE, &q);
+    }
+    return true;
+}
+
+void set_idle_hook(std::function<void()> hook)
+{
+    queue().idle_hook = std::move(hook);
+    queue().idle_calls = 0;
+    queue().starved = false;
+}
+
+bool idle_hook_starved() { return queue().starved; }
+
+void post_task(std::function<void()> task)
+{
+    {
+        std::lock_guard guard(queue().lock);
+        queue().tasks.push_back(std::move(task));
+    }
+    wake();
+}
+
+CallInfo current_call()
+{
+    auto const& calls = queue().calls;
+    if (calls.empty())
+        return {};
+    return { calls.back().posted, calls.back().from_default_proc };
+}
+
+void install_signal_handlers()
+{
+    for (int s : { SIGTERM, SIGINT, SIGHUP })
+        install_handler(s, on_signal);
+}
+
+void remove_signal_handlers()
+{
+    for (int s : { SIGTERM, SIGINT, SIGHUP })
+        install_handler(s, SIG_DFL);
+}
+
+}
+
+using namespace pm;
+
+HMQ WinCreateMsgQueue(HAB hab, LONG)
+{
+    if (!hab || !initialized())
+        return NULLHANDLE;
+    return 0x00000200;
+}
+
+BOOL WinDestroyMsgQueue(HMQ hmq) { return hmq ? TRUE : FALSE; }
+
+BOOL WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast)
+{
+    if (!pqmsg || !initialized())
+        return FALSE;
+    next_message(*pqmsg, { hwndFilter, msgFilterFirst, msgFilterLast }, Wait::Yes);
+    return pqmsg->msg == WM_QUIT ? FALSE : TRUE;
+}
+
+MRESULT WinDispatchMsg(HAB, QMSG const* pqmsg)
+{
+    if (!pqmsg || !pqmsg->hwnd)
+        return nullptr;
+    return call_procedure(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2, true);
+}
+
+// Any thread may post. Off the window thread the handle is checked when the message is taken.
+BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (on_window_thread() && hwnd && !window_from_handle(hwnd)) {
+        TRACE(Warn, "WinPostMsg: bad window %#x", hwnd);
+        return FALSE;
+    }
+    return post(hwnd, msg, mp1, mp2) ? TRUE : FALSE;
+}
+
+BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (!hmq)
+        return FALSE;
+    return post(NULLHANDLE, msg, mp1, mp2) ? TRUE : FALSE;
+}
+
+// From another thread the call is carried out on the window thread, and the caller waits.
+MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (!on_window_thread()) {
+        auto done = std::make_shared<std::promise<MRESULT>>();
+        auto result = done->get_future();
+        post_task([=] { done->set_value(WinSendMsg(hwnd, msg, mp1, mp2)); });
+        return result.get();
+    }
+    Window* w = window_from_handle(hwnd);
+    if (!w || !w->parent) {
+        TRACE(Warn, "WinSendMsg: bad window %#x", hwnd);
+        return nullptr;
+    }
+    return send(hwnd, msg, mp1, mp2);
+}
+
+// WM_CLOSE ends the loop; WM_PAINT validates; everything else is answered with 0.
+MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM, MPARAM)
+{
+    if (!window_from_handle(hwnd))
+        return nullptr;
+    ++queue().default_depth;
+    switch (msg) {
+    case WM_CLOSE:
+        WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
+        break;
+    case WM_PAINT:
+        WinEndPaint(WinBeginPaint(hwnd, NULLHANDLE, nullptr));
+        break;
+    default:
+        break;
+    }
+    --queue().default_depth;
+    return nullptr;
+}

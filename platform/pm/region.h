@@ -1,0 +1,23 @@
+// Regions as lists of disjoint rectangles, in PM coordinates (xRight and yTop lie outside).
+#pragma once
+
+#include <vector>
+
+#include "pm/types.h"
+
+namespace pm::region {
+
+using Rects = std::vector<RECTL>;
+
+bool is_empty(RECTL const& r);
+RECTL intersect(RECTL const& a, RECTL const& b);
+RECTL offset(RECTL const& r, LONG dx, LONG dy);
+// Removes cut from every rectangle of the list.
+void subtract(Rects& rects, RECTL const& cut);
+// Adds r, keeping the list disjoint.
+void add(Rects& rects, RECTL const& r);
+Rects intersect(Rects const& rects, RECTL const& clip);
+Rects intersect(Rects const& a, Rects const& b);
+RECTL bounds(Rects const& rects); // all zero when empty
+
+}

@@ -1,0 +1,76 @@
+// WinInitialize and WinTerminate: open the backend, start the window system over it,
+// register the built-in controls, catch the signals that should close the program.
+#include <cstdio>
+#include <cstdlib>
+
+#include "controls/controls.h"
+#include "display/x11/x11.h"
+#include "gpi/space.h"
+#include "pm/pm.h"
+#include "pm/win.h"
+#include "system/startup.h"
+
+namespace startup {
+
+namespace {
+
+constexpr HAB the_anchor_block = 0x00000100;
+
+struct State {
+    DriverFactory factory;
+    std::unique_ptr<display::Driver> driver;
+};
+
+State& state()
+{
+    static State s_state;
+    return s_state;
+}
+
+std::unique_ptr<display::Driver> open_backend()
+{
+    if (state().factory)
+        return state().factory();
+    return display::x11::open();
+}
+
+// The program does not check WinInitialize, so there is no returning without a display.
+[[noreturn]] void no_display()
+{
+    char const* name = std::getenv("DISPLAY");
+    std::fprintf(stderr, "orvel: cannot open display %s\n", name && *name ? name : "($DISPLAY unset)");
+    std::exit(1);
+}
+
+}
+
+void set_driver_factory(DriverFactory factory) { state().factory = std::move(factory); }
+display::Driver* current_driver() { return state().driver.get(); }
+
+}
+
+using namespace startup;
+
+HAB WinInitialize(ULONG)
+{
+    if (state().driver)
+        return the_anchor_block;
+    state().driver = open_backend();
+    if (!state().driver)
+        no_display();
+    gpi::set_dpi(state().driver->dpi());
+    pm::initialize(*state().driver);
+    controls::register_builtin_classes();
+    pm::install_signal_handlers();
+    return the_anchor_block;
+}
+
+BOOL WinTerminate(HAB hab)
+{
+    if (hab != the_anchor_block || !state().driver)
+        return FALSE;
+    pm::remove_signal_handlers();
+    pm::shutdown();
+    state().driver.reset();
+    return TRUE;
+}

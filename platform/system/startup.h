@@ -1,0 +1,20 @@
+// The platform's start-up: which backend WinInitialize opens.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "display/driver.h"
+
+namespace startup {
+
+using DriverFactory = std::function<std::unique_ptr<display::Driver>()>;
+
+// From now on WinInitialize takes its backend from the factory instead of opening the X
+// display (the test harness installs a headless one). An empty factory restores X.
+void set_driver_factory(DriverFactory factory);
+
+// The backend WinInitialize opened, or nullptr outside WinInitialize/WinTerminate.
+display::Driver* current_driver();
+
+}

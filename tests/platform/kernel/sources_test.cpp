@@ -1,0 +1,196 @@
+// The host kernel's sources read from fixture roots: proc/meminfo and proc/self/mountinfo.
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "kernel/dos.h"
+#include "kernel/host/host_kernel.h"
+
+namespace {
+
+std::string fixture(char const* name)
+{
+    return (std::filesystem::path(__FILE__).parent_path() / "fixtures" / name).string();
+}
+
+struct KernelOn {
+    explicit KernelOn(std::string root)
+        : kernel(kernel::HostOptions { std::move(root), "/nonexistent" })
+    {
+        kernel::set_current(&kernel);
+    }
+    ~KernelOn() { kernel::set_current(nullptr); }
+    kernel::HostKernel kernel;
+};
+
+constexpr std::uint64_t KiB = 1024;
+
+TEST(Meminfo, ParsesFieldsInBytes)
+{
+    auto info = kernel::host::parse_meminfo("MemTotal: 100 kB\nMemAvailable:   40 kB\nSwapTotal: 30 kB\n"
+                                            "SwapFree: 10 kB\nHugePages_Total: 5\n");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->mem_total, 100 * KiB);
+    EXPECT_EQ(info->mem_available, 40 * KiB);
+    EXPECT_EQ(info->swap_total, 30 * KiB);
+    EXPECT_EQ(info->swap_free, 10 * KiB);
+    // A prefix of another field's name does not match it.
+    EXPECT_FALSE(kernel::host::parse_meminfo("MemAvailableX: 5 kB\n"));
+    EXPECT_FALSE(kernel::host::parse_meminfo(""));
+}
+
+struct MemoryCase {
+    char const* root;
+    APIRET mem_avail_rc;
+    ULONG phys;          // DosMemAvail, when it succeeds
+    ULONG total_avail;   // QSV_TOTAVAILMEM
+    ULONG swap_in_use;   // size of the served C:\OS2\SYSTEM\SWAPPER.DAT
+};
+
+TEST(Meminfo, FixturesGiveTheMemoryValues)
+{
+    MemoryCase const cases[] = {
+        { "desktop", NO_ERROR, 2097152 * KiB, (2097152 + 1572860) * KiB, (2097148 - 1572860) * KiB },
+        { "old_kernel", NO_ERROR, 131072 * KiB, 131072 * KiB, 0 }, // MemFree stands in, no swap
+        { "broken", ERROR_ACCESS_DENIED, 0, 0, 0 },
+        { "no_such_fixture", ERROR_ACCESS_DENIED, 0, 0, 0 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.root);
+        KernelOn on(fixture(c.root));
+        ULONG phys = 0;
+        EXPECT_EQ(DosMemAvail(&phys), c.mem_avail_rc);
+        EXPECT_EQ(phys, c.phys);
+        ULONG values[QSV_MAX] {};
+        ASSERT_EQ(DosQuerySysInfo(1, QSV_MAX, values, sizeof values), NO_ERROR);
+        EXPECT_EQ(values[QSV_TOTAVAILMEM - 1], c.total_avail);
+        EXPECT_EQ(values[QSV_BOOT_DRIVE - 1], 3u);
+        FILEFINDBUF3 found {};
+        HDIR dir = HDIR_SYSTEM;
+        ULONG count = 1;
+        EXPECT_EQ(DosFindFirst("C:\\OS2\\SYSTEM\\SWAPPER.DAT", &dir, FILE_NORMAL, &found, sizeof found, &count,
+                               FIL_STANDARD),
+                  NO_ERROR);
+        EXPECT_EQ(found.cbFile, c.swap_in_use);
+    }
+}
+
+TEST(Meminfo, TotalAvailableSaturates)
+{
+    std::string text = "MemAvailable: 4194300 kB\nSwapTotal: 100 kB\nSwapFree: 100 kB\n";
+    auto info = kernel::host::parse_meminfo(text);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(kernel::saturate(info->mem_available + info->swap_free), 0xFFFFFFFFu);
+    EXPECT_EQ(kernel::saturate(0xFFFFFFFFull), 0xFFFFFFFFu);
+    EXPECT_EQ(kernel::saturate(0xFFFFFFFEull), 0xFFFFFFFEu);
+}
+
+struct DriveRow {
+    char letter;
+    char const* mount_point;
+    char const* fsd_name;
+    USHORT type;
+};
+
+// The desktop fixture: the second mount of the root device (/home) and of /dev/sdb1
+// (/srv/projects), proc, sysfs, tmpfs, devtmpfs and a snap's squashfs have no drive.
+TEST(Mountinfo, DesktopDriveTable)
+{
+    DriveRow const expected[] = {
+        { 'C', "/", "EXT4", FSAT_LOCALDRV },
+        { 'D', "/boot/efi", "VFAT", FSAT_LOCALDRV },
+        { 'E', "/mnt/data", "EXT4", FSAT_LOCALDRV },
+        { 'F', "/net/share", "NFS4", FSAT_REMOTEDRV },
+        { 'G', "/mnt/remote", "FUSE.SSHFS", FSAT_REMOTEDRV },
+        { 'H', "/media/me/DISC", "CDFS", FSAT_LOCALDRV },
+        { 'I', "/media/me/My Stick", "EXFAT", FSAT_LOCALDRV },
+        { 'J', "/mnt/media", "CIFS", FSAT_REMOTEDRV },
+    };
+    KernelOn on(fixture("desktop"));
+    auto drives = on.kernel.drives();
+    ASSERT_EQ(drives.size(), std::size(expected));
+    for (std::size_t k = 0; k < drives.size(); ++k) {
+        SCOPED_TRACE(expected[k].letter);
+        EXPECT_EQ(drives[k].mount_point, expected[k].mount_point);
+
+        char device[3] = { expected[k].letter, ':', '\0' };
+        alignas(4) char buffer[1024];
+        ULONG length = sizeof buffer;
+        ASSERT_EQ(DosQueryFSAttach(device, 0, FSAIL_QUERYNAME, reinterpret_cast<PFSQBUFFER2>(buffer), &length),
+                  NO_ERROR);
+        auto* record = reinterpret_cast<FSQBUFFER2*>(buffer);
+        EXPECT_EQ(record->iType, expected[k].type);
+        EXPECT_EQ(record->cbName, 2);
+        char const* name = reinterpret_cast<char const*>(record->szName);
+        EXPECT_STREQ(name, device);
+        EXPECT_STREQ(name + record->cbName + 1, expected[k].fsd_name);
+        EXPECT_EQ(record->cbFSDName, std::strlen(expected[k].fsd_name));
+        EXPECT_EQ(length, 8u + 3u + record->cbFSDName + 1u);
+    }
+
+    ULONG current = 0, map = 0;
+    ASSERT_EQ(DosQueryCurrentDisk(&current, &map), NO_ERROR);
+    EXPECT_EQ(map, 0x3FFu); // A: to J:
+    EXPECT_EQ(current, 3u); // a directory outside the fixture counts as C:
+
+    // Diskette drives are there but never ready; letters beyond the table are not ready.
+    for (char const* device : { "A:", "b:", "K:", "Z:" }) {
+        alignas(4) char buffer[64];
+        ULONG length = sizeof buffer;
+        EXPECT_EQ(DosQueryFSAttach(device, 0, FSAIL_QUERYNAME, reinterpret_cast<PFSQBUFFER2>(buffer), &length),
+                  ERROR_NOT_READY)
+            << device;
+    }
+}
+
+TEST(Mountinfo, MalformedLinesAndMissingTable)
+{
+    {
+        KernelOn on(fixture("old_kernel"));
+        auto drives = on.kernel.drives();
+        ASSERT_EQ(drives.size(), 2u);
+        EXPECT_STREQ(drives[0].fsd_name, "EXT3");
+        EXPECT_EQ(drives[1].mount_point, "/mnt/old");
+        EXPECT_STREQ(drives[1].fsd_name, "REISERFS");
+    }
+    {
+        // Without a mount table there is still a C:.
+        KernelOn on(fixture("broken"));
+        auto drives = on.kernel.drives();
+        ASSERT_EQ(drives.size(), 1u);
+        EXPECT_EQ(drives[0].mount_point, "/");
+    }
+}
+
+TEST(Mountinfo, FsdNames)
+{
+    struct Row {
+        char const* type;
+        char const* name;
+    } const rows[] = {
+        { "iso9660", "CDFS" }, { "udf", "CDFS" }, { "ext4", "EXT4" }, { "btrfs", "BTRFS" },
+        { "nfs4", "NFS4" },    { "fuse.sshfs", "FUSE.SSHFS" },       { "", "UNKNOWN" },
+    };
+    for (auto const& row : rows) {
+        char out[64];
+        kernel::host::fsd_name_for(row.type, out);
+        EXPECT_STREQ(out, row.name) << row.type;
+    }
+}
+
+TEST(Mountinfo, EscapedMountPointsAndManyDevices)
+{
+    std::string text = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                       "2 1 8:2 / /a\\134b\\011c rw - ext4 /dev/sda2 rw\n";
+    // 30 more devices: the table ends at Z:.
+    for (int k = 0; k < 30; ++k)
+        text += std::to_string(10 + k) + " 1 9:" + std::to_string(k) + " / /d" + std::to_string(k)
+            + " rw - xfs /dev/md" + std::to_string(k) + " rw\n";
+    auto drives = kernel::host::drives_from_mounts(kernel::host::parse_mountinfo(text));
+    ASSERT_EQ(drives.size(), 24u); // C: to Z:
+    EXPECT_EQ(drives[1].mount_point, "/a\\b\tc");
+    EXPECT_EQ(drives[23].mount_point, "/d21");
+}
+
+}

@@ -1,0 +1,167 @@
+// The probes over the fake kernel: free space, usable drives, file sizes, CONFIG.SYS.
+#include <gtest/gtest.h>
+#include <string>
+
+#include "kernel/fake/fake_kernel.h"
+#include "shell/globals.h"
+#include "status/probes.h"
+
+namespace {
+
+using Drive = kernel::FakeKernel::Drive;
+
+class Probes : public ::testing::Test {
+protected:
+    kernel::FakeKernel fake;
+    kernel::FakeKernelScope scope { fake };
+};
+
+Drive with_allocation(std::uint64_t sectors_per_unit, std::uint64_t bytes_per_sector, std::uint64_t units_available)
+{
+    Drive drive = Drive::disk("HPFS", units_available);
+    drive.allocation.sectors_per_unit = sectors_per_unit;
+    drive.allocation.bytes_per_sector = bytes_per_sector;
+    return drive;
+}
+
+TEST_F(Probes, FreeSpaceSaturatesAtFourGiB)
+{
+    struct Row {
+        char const* what;
+        Drive drive;
+        ULONG expected;
+    } const rows[] = {
+        { "just under 4 GiB", with_allocation(8, 512, 1048575), 4294963200u },
+        { "4 GiB", with_allocation(8, 512, 1048576), 4294967295u },
+        { "far beyond", with_allocation(8, 512, 0xFFFFFFFFu), 4294967295u },
+        { "byte units, all but one byte", with_allocation(1, 1, 0xFFFFFFFFu), 4294967295u },
+        { "64 KiB units", with_allocation(128, 512, 65535), 65535u * 65536u },
+        { "empty", with_allocation(8, 512, 0), 0 },
+        { "1 GiB", with_allocation(8, 512, 262144), 1073741824u },
+        { "zero sectors per unit", with_allocation(0, 512, 1000), 0 },
+        { "zero bytes per sector", with_allocation(8, 0, 1000), 0 },
+        { "not ready", Drive::no_medium(), 0 },
+        { "query fails", [] { Drive d = Drive::disk("HPFS", 1000); d.fs_info_error = ERROR_ACCESS_DENIED; return d; }(), 0 },
+    };
+    for (auto const& row : rows) {
+        fake.set_drive('D', row.drive);
+        EXPECT_EQ(free_space('D'), row.expected) << row.what;
+        EXPECT_EQ(free_space('d'), row.expected) << row.what << " (lower case)";
+        EXPECT_TRUE(kernel::hard_error_popups()) << row.what;
+    }
+    EXPECT_EQ(free_space('Q'), 0u);  // no such drive
+    EXPECT_EQ(free_space('#'), 0u);  // not a letter
+    EXPECT_EQ(free_space('\0'), 0u);
+}
+
+TEST_F(Probes, CheckDrive)
+{
+    struct Row {
+        char const* what;
+        Drive drive;
+        int expected;
+    } const rows[] = {
+        { "CD-ROM", Drive::cdrom(), -1 },
+        { "cdfs in lower case", [] { Drive d = Drive::cdrom(); d.fs_name = "cdfs"; return d; }(), -1 },
+        { "CdFs in mixed case", [] { Drive d = Drive::cdrom(); d.fs_name = "CdFs"; return d; }(), -1 },
+        { "CDFS2 is not CDFS", [] { Drive d = Drive::cdrom(); d.fs_name = "CDFS2"; return d; }(), 0 },
+        { "no medium", Drive::no_medium(), -1 },
+        { "absent", Drive {}, -1 },
+        { "FAT", Drive::disk("FAT", 10), 0 },
+        { "HPFS", Drive::disk("HPFS", 10), 0 },
+        { "network", Drive::network("LAN", 10), 0 },
+        { "RAM disk", Drive::disk("RAMFS", 10), 0 },
+    };
+    for (auto const& row : rows) {
+        fake.set_drive('E', row.drive);
+        EXPECT_EQ(check_drive('E'), row.expected) << row.what;
+        EXPECT_TRUE(kernel::hard_error_popups()) << row.what;
+    }
+    EXPECT_EQ(check_drive('#'), -1);
+    EXPECT_EQ(check_drive('c'), 0);
+}
+
+TEST_F(Probes, FileSize)
+{
+    fake.set_file_size("C:\\OS2\\SYSTEM\\SWAPPER.DAT", 41943040);
+    fake.set_file_size("C:\\HIDDEN.DAT", 100, FILE_HIDDEN);
+    fake.set_file_size("C:\\SYSTEM.DAT", 100, FILE_SYSTEM);
+    fake.set_file_size("C:\\BIG.DAT", 1ull << 33);
+    EXPECT_EQ(file_size("C:\\OS2\\SYSTEM\\SWAPPER.DAT"), 41943040u);
+    EXPECT_EQ(file_size("c:\\os2\\system\\swapper.dat"), 41943040u);
+    EXPECT_EQ(file_size("C:\\NO\\SUCH.FILE"), 0u);
+    EXPECT_EQ(file_size("\\SWAPPER.DAT"), 0u);
+    EXPECT_EQ(file_size("C:\\HIDDEN.DAT"), 0u); // FILE_NORMAL does not match it
+    EXPECT_EQ(file_size("C:\\SYSTEM.DAT"), 0u);
+    EXPECT_EQ(file_size("C:\\BIG.DAT"), 4294967295u);
+}
+
+struct ScanCase {
+    char const* what;
+    std::string config; // empty: no CONFIG.SYS at all
+    char const* expected;
+};
+
+TEST_F(Probes, ScanSystemConfig)
+{
+    std::string const long_line = std::string(499, 'X') + "SWAPPATH=D:\\LONG" + std::string(101 - 16, 'Y');
+    std::string const long_value = "D:\\LONG" + std::string(85, 'Y');
+    ScanCase const cases[] = {
+        { "mixed case and blanks", "  swappath =  c:\\os2\\system 2048 4096\r\n", "C:\\OS2\\SYSTEM 2048 4096" },
+        { "tabs", "\tSWAPPATH\t=\tD:\\SWAP 512 1024\n", "D:\\SWAP 512 1024" },
+        { "trailing blanks kept", "SWAPPATH=C:\\ 1 2  \r\n", "C:\\ 1 2  " },
+        { "indented line does not hide a later one", "  REM x\n    LIBPATH=.;\nSWAPPATH=E:\\ 1 2\n", "E:\\ 1 2" },
+        { "REM and SWAPPATHX", "REM SWAPPATH=C:\\\nSWAPPATHX=C:\\\n", nullptr },
+        { "first match wins", "SWAPPATH=C:\\A 1 2\nSWAPPATH=C:\\B 1 2\n", "C:\\A 1 2" },
+        { "no match", "PROTSHELL=C:\\OS2\\PMSHELL.EXE\n", nullptr },
+        { "empty value", "SWAPPATH=\n", "" },
+        { "key without equals", "SWAPPATH C:\\ 1 2\n", nullptr },
+        { "last line without newline", "REM\nSWAPPATH=F:\\", "F:\\" },
+        // 499 characters, then the rest of the line as a piece of its own.
+        { "600-character line", long_line + "\n", long_value.c_str() },
+        { "no file", "", nullptr },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.config.empty())
+            fake.remove_file("C:\\CONFIG.SYS");
+        else
+            fake.set_config_sys(c.config);
+        char key[] = "swappath";
+        char* value = ScanSystemConfig(NULLHANDLE, key);
+        if (!c.expected) {
+            EXPECT_EQ(value, nullptr);
+        } else {
+            ASSERT_NE(value, nullptr);
+            EXPECT_STREQ(value, c.expected);
+        }
+    }
+}
+
+TEST_F(Probes, ScanSystemConfigReadsTheBootDrive)
+{
+    fake.values[QSV_BOOT_DRIVE - 1] = 4;
+    fake.set_config_sys("SWAPPATH=C:\\ 1 2\n");
+    fake.set_file("D:\\CONFIG.SYS", "SWAPPATH=D:\\ 1 2\n");
+    char* value = ScanSystemConfig(NULLHANDLE, "SWAPPATH");
+    ASSERT_NE(value, nullptr);
+    EXPECT_STREQ(value, "D:\\ 1 2");
+}
+
+TEST_F(Probes, SystemValuesAndFreePhysicalMemory)
+{
+    fake.physical_memory = 52428800;
+    QueryFreePhysicalMemory();
+    EXPECT_EQ(ulFPM, 52428800u);
+    fake.physical_memory = std::nullopt;
+    QueryFreePhysicalMemory();
+    EXPECT_EQ(ulFPM, 52428800u); // a failed read keeps the last value
+
+    fake.values[QSV_PAGE_SIZE - 1] = 4096;
+    fake.available_memory = 157286400;
+    QuerySystemInfo();
+    EXPECT_EQ(aulSysInfo[QSV_PAGE_SIZE - 1], 4096u);
+    EXPECT_EQ(aulSysInfo[QSV_TOTAVAILMEM - 1], 157286400u);
+}
+
+}
