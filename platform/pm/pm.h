@@ -22,8 +22,8 @@ display::Driver* driver();
 display::Events& events();
 
 enum class PumpMode { DontWait };
-// Dispatches messages until none is pending, without waiting. Returns false when it met
-// WM_QUIT (which it takes from the queue), true otherwise.
+// Dispatches messages until none is pending, without waiting. Returns false when WM_QUIT
+// is next, which stays in the queue for the program's own loop; true otherwise.
 bool pump(PumpMode mode = PumpMode::DontWait);
 
 // Called, in place of blocking, whenever the loop finds nothing to do. A hook that makes

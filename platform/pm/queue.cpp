@@ -39,6 +39,7 @@ struct Queue {
     bool starved { false };
     std::vector<Call> calls;
     int default_depth { 0 };
+    std::uint64_t dispatched { 0 };
 };
 
 Queue& queue()
@@ -51,6 +52,8 @@ Queue& queue()
 int g_wake_read = -1;
 int g_wake_write = -1;
 volatile std::sig_atomic_t g_signal_pending = 0;
+volatile std::sig_atomic_t g_signal_count = 0;
+constexpr int signals_before_giving_up = 3; // a loop that never takes them must still die
 
 void wake()
 {
@@ -73,6 +76,7 @@ void take_signal()
     if (!g_signal_pending)
         return;
     g_signal_pending = 0;
+    g_signal_count = 0;
     HWND frame = first_window_list_frame();
     TRACE(Message, "signal: closing %#x", frame);
     if (frame)
@@ -156,7 +160,14 @@ bool next_message(QMSG& out, Filter const& filter, Wait wait)
                 continue;
             }
             auto hook = queue().idle_hook;
+            auto before = queue().dispatched;
             hook();
+            if (queue().dispatched != before) {
+                // The hook ran the loop itself: let the caller look at its state again.
+                out = {};
+                out.msg = WM_NULL;
+                return true;
+            }
             continue;
         }
         wait_for_events();
@@ -174,6 +185,7 @@ MRESULT call_procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool posted
         return nullptr;
     }
     calls.push_back({ posted, queue().default_depth > 0 });
+    ++queue().dispatched;
     MRESULT result = w->procedure(hwnd, msg, mp1, mp2);
     calls.pop_back();
     return result;
@@ -189,9 +201,14 @@ void install_handler(int signal_number, void (*handler)(int))
 }
 
 // Only a flag and a byte down the pipe: nothing else is safe in a handler.
-void on_signal(int)
+void on_signal(int signal_number)
 {
     g_signal_pending = 1;
+    g_signal_count = g_signal_count + 1;
+    if (g_signal_count >= signals_before_giving_up) {
+        std::signal(signal_number, SIG_DFL);
+        std::raise(signal_number);
+    }
     wake();
 }
 
@@ -257,8 +274,12 @@ bool pump(PumpMode)
 {
     QMSG q {};
     while (next_message(q, {}, Wait::No)) {
-        if (q.msg == WM_QUIT)
+        if (q.msg == WM_QUIT) {
+            // Left for the program's own loop, which may be the one that called us.
+            std::lock_guard guard(queue().lock);
+            queue().posted.push_front(q);
             return false;
+        }
         WinDispatchMsg(NULLHANDLE, &q);
     }
     return true;
@@ -292,6 +313,7 @@ CallInfo current_call()
 
 void install_signal_handlers()
 {
+    g_signal_count = 0;
     for (int s : { SIGTERM, SIGINT, SIGHUP })
         install_handler(s, on_signal);
 }

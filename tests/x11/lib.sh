@@ -10,6 +10,9 @@ x11_pids=()
 
 fail() {
     echo "FAIL: $*" >&2
+    if [[ -n "${WORK:-}" && -n "${ARTIFACTS:-}" ]]; then
+        cp "$WORK"/*.log "$ARTIFACTS/" 2>/dev/null || true
+    fi
     if [[ -n "${ORVEL_LOG:-}" && -s "$ORVEL_LOG" ]]; then
         echo "--- the bar's output:" >&2
         tail -n 20 "$ORVEL_LOG" >&2
@@ -40,6 +43,7 @@ x11_begin() {
     [[ -n "$ORVEL" && -x "$ORVEL" ]] || fail "usage: $0 <path to the orvel binary>"
     ORVEL=$(cd "$(dirname "$ORVEL")" && pwd)/$(basename "$ORVEL")
     ARTIFACTS=${ORVEL_ARTIFACTS:-/tmp/orvel-x11-artifacts}/$TEST_NAME
+    rm -rf "$ARTIFACTS"
     mkdir -p "$ARTIFACTS"
     WORK=$(mktemp -d "${TMPDIR:-/tmp}/orvel-$TEST_NAME.XXXXXX")
     ORVEL_LOG=$WORK/orvel.log
@@ -106,8 +110,10 @@ EOF
     wait_until 10 wm_running || fail "openbox did not start"
 }
 
+# Ready: the manager has announced itself and laid out its screen (the work area comes last).
 wm_running() {
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" &&
+        xprop -root _NET_WORKAREA 2>/dev/null | grep -q "= [0-9]"
 }
 
 # start_orvel: runs the bar in the working directory (it reads and writes ./orvel.cnf).

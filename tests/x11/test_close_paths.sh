@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every way out saves the settings with the frame's position: Close from the menu, SIGTERM,
-# and the window manager's close (WM_DELETE_WINDOW, after the manager itself moved the bar).
+# the window manager's close (WM_DELETE_WINDOW, after the manager itself moved the bar), and
+# the X server going away.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 x11_begin close_paths "${1:-}"
@@ -43,4 +44,12 @@ wmctrl -c "$ORVEL_TITLE"
 wait_for_exit "$ORVEL_PID" 15
 [[ "$EXIT_STATUS" == 0 ]] || fail "window manager close: exit status $EXIT_STATUS"
 expect_saved wm_close 500 $((SCREEN_H - 100 - h))
+
+# 4. The display goes away under the bar: it still leaves through its normal path.
+start_orvel
+wait_for_window 20
+kill -TERM "$XVFB_PID"
+wait_for_exit "$ORVEL_PID" 15
+[[ "$EXIT_STATUS" == 0 ]] || fail "lost display: exit status $EXIT_STATUS"
+expect_saved lost_display 20 200
 note "PASS"

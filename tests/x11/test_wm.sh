@@ -31,17 +31,17 @@ screenshot appeared
 click_frame 1 10
 wait_until 5 bash -c "[[ \$(xdotool getwindowfocus) == $WID ]]" || fail "a click did not focus the bar"
 
+# The manager is asked to resize it: the size hints hold it (it may move it, though).
+wmctrl -r "$ORVEL_TITLE" -e 0,-1,-1,$((w + 50)),$((h + 20))
+sleep 0.5
+frame_geometry "$WID"
+[[ "${GW}x$GH" == "${w}x$h" ]] || fail "the manager resized the bar to ${GW}x$GH"
+
 # Dragged to the left and bottom edges: flush, and the same size.
 drag_frame_to 4 $((SCREEN_H - h - 4))
 expect_geometry "$WID" 0 $((SCREEN_H - h))
 [[ "${GW}x$GH" == "${w}x$h" ]] || fail "the frame is ${GW}x$GH after the drag, was ${w}x$h"
 screenshot snapped
-
-# The manager is asked to resize it: the size hints hold it.
-wmctrl -r "$ORVEL_TITLE" -e 0,-1,-1,$((w + 50)),$((h + 20))
-sleep 0.5
-frame_geometry "$WID"
-[[ "${GW}x$GH" == "${w}x$h" ]] || fail "the manager resized the bar to ${GW}x$GH"
 
 close_from_menu
 read_cnf "$WORK/orvel.cnf"

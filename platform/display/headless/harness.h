@@ -45,7 +45,7 @@ public:
     // Moves the clock on by ms, stopping at every timer deadline on the way and pumping there,
     // so each due tick is delivered at its own time.
     void advance(std::uint64_t ms);
-    // Dispatches what is pending; false when WM_QUIT was met (and taken).
+    // Dispatches what is pending; false when WM_QUIT is waiting (it stays queued).
     bool pump();
     // Each time the program's loop would wait, the next step runs; after the last, WM_QUIT
     // is posted. For running a program's own start-up and loop.

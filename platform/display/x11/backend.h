@@ -18,7 +18,7 @@ namespace display::x11 {
 
 // Every atom the backend uses, interned in one round trip when the display opens.
 struct Atoms {
-    Atom wm_protocols, wm_delete_window, wm_state, wm_change_state, net_wm_ping;
+    Atom wm_protocols, wm_delete_window, wm_state, net_wm_ping;
     Atom net_wm_name, net_wm_icon_name, net_wm_icon, net_wm_pid, net_wm_user_time;
     Atom net_wm_window_type, net_wm_window_type_normal, net_wm_window_type_dialog;
     Atom net_wm_window_type_popup_menu, net_wm_state, net_wm_state_skip_taskbar;
@@ -27,7 +27,7 @@ struct Atoms {
     Atom xdnd_aware, xdnd_enter, xdnd_position, xdnd_status, xdnd_leave, xdnd_drop;
     Atom xdnd_finished, xdnd_selection, xdnd_type_list, xdnd_action_copy;
     Atom mime_color, mime_text_utf8, mime_text_plain;
-    Atom wm_s0, net_wm_cm_s0;
+    Atom net_wm_cm_s0;
 };
 
 struct TopWindow {
@@ -114,7 +114,6 @@ private:
     bool intern_atoms();
     void wake_if_events_queued();
     void drain_wake();
-    bool window_manager_running();
     void handle_event(XEvent&, Events&);
     TopLevel find(::Window) const;
     TopWindow* lookup(TopLevel);
@@ -128,7 +127,7 @@ private:
     void handle_unmap(TopLevel, TopWindow&, Events&);
     void handle_configure(TopLevel, TopWindow&, XConfigureEvent const&, Events&);
     void handle_wm_state(TopLevel, TopWindow&, Events&);
-    void handle_client_message(TopLevel, TopWindow&, XClientMessageEvent const&, Events&);
+    void handle_client_message(TopLevel, XClientMessageEvent const&, Events&);
     void set_minimized(TopLevel, TopWindow&, bool, Events&);
 
     // surface.cpp
@@ -151,7 +150,7 @@ private:
 
     // dnd.cpp
     void make_drop_target(TopWindow&);
-    void handle_xdnd(TopLevel, XClientMessageEvent const&, Events&);
+    void handle_xdnd(XClientMessageEvent const&);
     void handle_drop_data(TopLevel, XSelectionEvent const&, Events&);
     void choose_drag_type(XClientMessageEvent const&);
     void send_xdnd_status(bool accept);

@@ -165,7 +165,7 @@ bool Backend::intern_atoms()
 {
     // The order here is the order of the fields of Atoms.
     static char const* const names[] = {
-        "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_STATE", "WM_CHANGE_STATE", "_NET_WM_PING",
+        "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_STATE", "_NET_WM_PING",
         "_NET_WM_NAME", "_NET_WM_ICON_NAME", "_NET_WM_ICON", "_NET_WM_PID", "_NET_WM_USER_TIME",
         "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
         "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR",
@@ -174,17 +174,15 @@ bool Backend::intern_atoms()
         "XdndAware", "XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave", "XdndDrop",
         "XdndFinished", "XdndSelection", "XdndTypeList", "XdndActionCopy",
         "application/x-color", "text/plain;charset=utf-8", "text/plain",
-        "WM_S0", "_NET_WM_CM_S0",
+        "_NET_WM_CM_S0",
     };
     constexpr int count = sizeof names / sizeof names[0];
     static_assert(count * sizeof(Atom) == sizeof(Atoms), "one name per atom field");
-    // The screen's manager selections carry the screen number in their names.
-    std::string wm_s = "WM_S" + std::to_string(m_screen);
+    // The compositing manager's selection carries the screen number in its name.
     std::string cm_s = "_NET_WM_CM_S" + std::to_string(m_screen);
     char* list[count];
     for (int i = 0; i < count; ++i)
         list[i] = const_cast<char*>(names[i]);
-    list[count - 2] = wm_s.data();
     list[count - 1] = cm_s.data();
     Atom atoms[count];
     if (!XInternAtoms(m_display, list, count, False, atoms))
@@ -249,11 +247,6 @@ void Backend::drain_wake()
 {
     std::uint64_t count = 0;
     [[maybe_unused]] auto got = read(m_wake, &count, sizeof count);
-}
-
-bool Backend::window_manager_running()
-{
-    return !m_lost && XGetSelectionOwner(m_display, m_atoms.wm_s0) != None;
 }
 
 void Backend::dispatch_pending(Events& events)
@@ -356,7 +349,7 @@ void Backend::handle_event(XEvent& event, Events& events)
             handle_wm_state(handle, window, events);
         break;
     case ClientMessage:
-        handle_client_message(handle, window, event.xclient, events);
+        handle_client_message(handle, event.xclient, events);
         break;
     case SelectionNotify:
         handle_drop_data(handle, event.xselection, events);

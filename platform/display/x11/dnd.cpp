@@ -192,7 +192,7 @@ void Backend::choose_drag_type(XClientMessageEvent const& enter)
     }
 }
 
-void Backend::handle_xdnd(TopLevel handle, XClientMessageEvent const& event, Events&)
+void Backend::handle_xdnd(XClientMessageEvent const& event)
 {
     ::Window const source = static_cast<::Window>(event.data.l[0]);
     if (event.message_type == m_atoms.xdnd_enter) {
@@ -225,7 +225,6 @@ void Backend::handle_xdnd(TopLevel handle, XClientMessageEvent const& event, Eve
         XConvertSelection(m_display, m_atoms.xdnd_selection, m_drag.type, m_atoms.orvel_selection,
                           event.window, m_drag.time);
     }
-    (void)handle;
 }
 
 void Backend::send_xdnd_status(bool accept)

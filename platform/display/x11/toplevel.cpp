@@ -418,8 +418,8 @@ void Backend::handle_configure(TopLevel handle, TopWindow& window, XConfigureEve
     events.moved(handle, { window.rect.x, window.rect.y });
 }
 
-void Backend::handle_client_message(TopLevel handle, TopWindow& window,
-                                    XClientMessageEvent const& event, Events& events)
+void Backend::handle_client_message(TopLevel handle, XClientMessageEvent const& event,
+                                    Events& events)
 {
     if (event.message_type == m_atoms.wm_protocols && event.format == 32) {
         Atom const protocol = static_cast<Atom>(event.data.l[0]);
@@ -434,8 +434,7 @@ void Backend::handle_client_message(TopLevel handle, TopWindow& window,
         }
         return;
     }
-    (void)window;
-    handle_xdnd(handle, event, events);
+    handle_xdnd(event);
 }
 
 }
