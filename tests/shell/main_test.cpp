@@ -34,9 +34,9 @@ int count_top_levels(headless::Session const& session, display::Role role, std::
     return n;
 }
 
-using StartUp = App;
+using Program = App;
 
-TEST_F(StartUp, DriveCountFromTheDriveMap)
+TEST_F(Program, DriveCountFromTheDriveMap)
 {
     struct Case {
         char const* name;
@@ -61,7 +61,7 @@ TEST_F(StartUp, DriveCountFromTheDriveMap)
 
 // The title and the window-list entry in both cases; the controls and 25 pixels of title
 // bar only when they are not hidden, with the client the same size either way.
-TEST_F(StartUp, FrameAsTheSettingsAskForIt)
+TEST_F(Program, FrameAsTheSettingsAskForIt)
 {
     struct Seen {
         std::string title;
@@ -102,7 +102,7 @@ TEST_F(StartUp, FrameAsTheSettingsAskForIt)
 
 // Moved by a drag, closed from the context menu: the file holds the new corner, and the
 // next start comes up there.
-TEST_F(StartUp, CloseFromTheMenuSavesThePositionForTheNextStart)
+TEST_F(Program, CloseFromTheMenuSavesThePositionForTheNextStart)
 {
     SWP moved {};
     int rc = run({
@@ -135,7 +135,7 @@ TEST_F(StartUp, CloseFromTheMenuSavesThePositionForTheNextStart)
 
 // The settings can't be written: a non-empty directory stands where "orvel.cnf" goes, so
 // replacing it fails even for root, whom file permissions would not stop.
-TEST_F(StartUp, CloseThatCannotSaveShowsTheBoxOnceAndEnds)
+TEST_F(Program, CloseThatCannotSaveShowsTheBoxOnceAndEnds)
 {
     int boxes = 0;
     auto dismiss = [&] {
