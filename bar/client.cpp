@@ -151,14 +151,21 @@ static void PlaceMailButton(MPARAM mp2)
 }
 
 // Steps myset.chDrive to the next usable drive, C up to the last drive of the run and
-// round again. At most 24 letters are tried; when none is usable the drive stays.
+// round again. A letter below the run (NUL from an empty settings file) counts up to it
+// first. When no letter passes, the search stops at the first one tried twice and the
+// drive stays as it was.
 static void NextDrive(HWND hwnd)
 {
     signed char const chStart = myset.chDrive;
     auto const last = static_cast<unsigned>('A' + i - 1);
-    for (int tries = 0; tries < 24; ++tries) {
+    bool fTried[256] = {};
+    for (;;) {
         auto c = static_cast<unsigned>(static_cast<unsigned char>(myset.chDrive));
-        myset.chDrive = static_cast<signed char>(c >= last ? 'C' : c + 1);
+        unsigned next = c >= last ? 'C' : c + 1;
+        if (fTried[next])
+            break;
+        fTried[next] = true;
+        myset.chDrive = static_cast<signed char>(next);
         if (check_drive(myset.chDrive) != -1) {
             std::strcpy(szOldBar, szBar);
             BarText();

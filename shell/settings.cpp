@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "pm/win.h"
@@ -48,11 +49,17 @@ void SetDefaultSettings(SETTINGS& s)
 }
 
 // One read of the whole record: a short file leaves zeros, a long one is read to 1176
-// bytes, and nothing is validated.
+// bytes, and nothing is validated. What can't be opened as a file gives the defaults.
 void LoadSettings()
 {
     std::memset(&myset, 0, sizeof myset);
     FILE* file = std::fopen(SettingsFileName, "rb");
+    // Linux opens a directory for reading, but it is no settings file.
+    struct stat st {};
+    if (file && fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(file);
+        file = nullptr;
+    }
     if (!file) {
         SetDefaultSettings(myset);
         return;

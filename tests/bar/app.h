@@ -20,6 +20,7 @@
 #include "kernel/fake/fake_kernel.h"
 #include "mail/mail.h"
 #include "pm/gpi.h"
+#include "pm/pm.h"
 #include "pm/win.h"
 #include "shell/globals.h"
 #include "shell/orvel.h"
@@ -30,7 +31,7 @@
 using Steps = std::vector<std::function<void()>>;
 
 class App : public ::testing::Test {
-protected:
+public:
     App()
     {
         setenv("TZ", "UTC", 1);
@@ -42,6 +43,9 @@ protected:
         kernel.set_file_size("C:\\OS2\\SYSTEM\\SWAPPER.DAT", 16u << 20);
         SetDefaultSettings(settings);
         reset_program();
+        // FIXME: a message box asked for while the window system is down leaves a WM_QUIT
+        // that the next start would take at once; a start and stop clears the queue.
+        WinTerminate(WinInitialize(0));
     }
 
     // The globals a process starts with; each run here is a fresh start of the program.
@@ -64,12 +68,24 @@ protected:
             .write(reinterpret_cast<char const*>(&settings), sizeof settings);
     }
 
-    int run(Steps steps, bool write_settings = true)
+    // Every step must run, unless the test says how many it expects (steps that only run
+    // when something shows up that shouldn't).
+    int run(Steps steps, bool write_settings = true, std::size_t expect_steps = SIZE_MAX)
     {
         if (write_settings)
             save_settings_file();
         reset_program();
-        return session.run_script(std::move(steps), OrvelMain);
+        // A step that never runs would pass silently: count them.
+        std::size_t ran = 0, count = expect_steps == SIZE_MAX ? steps.size() : expect_steps;
+        for (auto& step : steps)
+            step = [&ran, step] {
+                ++ran;
+                step();
+            };
+        int result = session.run_script(std::move(steps), OrvelMain);
+        EXPECT_EQ(ran, count) << "steps run";
+        EXPECT_FALSE(pm::idle_hook_starved());
+        return result;
     }
 
     static HWND frame() { return WinQueryWindow(hwndMain, QW_PARENT); }
@@ -88,6 +104,20 @@ protected:
     }
     // A point of the client, in screen coordinates when used.
     static headless::Where on_client(LONG x, LONG y) { return headless::Where(hwndMain, POINTL { x, y }); }
+
+    // Drags the bar by (dx, dy) with button 1. The pointer first moves a few pixels inside
+    // the bar, where the frame's tracking starts; from there the frame follows it exactly.
+    void drag_bar_by(LONG dx, LONG dy)
+    {
+        POINTL at = on_client(30, 7).resolve();
+        session.move(at);
+        session.press(at);
+        POINTL start { at.x + 6, at.y };
+        session.move(start);
+        POINTL end { start.x + dx, start.y + dy };
+        session.move(end);
+        session.release(end);
+    }
 
     // The width the bar's font gives the current text, measured as the program measures it.
     static LONG text_width()
@@ -112,6 +142,22 @@ protected:
     static std::uint32_t pixel(display::Image const& image, int x, int y)
     {
         return image.pixels[static_cast<std::size_t>(image.cy - 1 - y) * image.cx + x] & 0xFFFFFF;
+    }
+    // The client's pixel at (x, y) of the client.
+    std::uint32_t client_pixel(LONG x, LONG y) const
+    {
+        POINTL p { x, y };
+        WinMapWindowPoints(hwndMain, frame(), &p, 1);
+        return pixel(capture(), p.x, p.y);
+    }
+    // Paints one pixel of the client red, outside any paint, to see whether a later paint
+    // covers it.
+    static void mark(LONG x, LONG y)
+    {
+        HPS hps = WinGetPS(hwndMain);
+        RECTL rcl { x, y, x + 1, y + 1 };
+        WinFillRect(hps, &rcl, CLR_RED);
+        WinReleasePS(hps);
     }
     static std::string artifacts_dir()
     {

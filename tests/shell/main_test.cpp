@@ -106,7 +106,7 @@ TEST_F(Program, CloseFromTheMenuSavesThePositionForTheNextStart)
 {
     SWP moved {};
     int rc = run({
-        [&] { session.drag(on_client(30, 7), on_client(30 + 100, 7 + 150)); },
+        [&] { drag_bar_by(100, 150); },
         [&] {
             moved = frame_pos();
             session.right_click(on_client(30, 7));
@@ -152,13 +152,36 @@ TEST_F(Program, CloseThatCannotSaveShowsTheBoxOnceAndEnds)
             WinSendMsg(hwndMain, WM_COMMAND, MPFROMSHORT(IDM_CLOSE), nullptr);
         },
         dismiss,
+        dismiss, // only for a second box
         dismiss,
-        dismiss,
-    });
+    }, true, 2);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(boxes, 1);
     EXPECT_TRUE(std::filesystem::is_directory(SettingsFileName));
     EXPECT_EQ(dir.entries(), std::vector<std::string> { "orvel.cnf" });
+
+    // The next start finds no file it can read there and takes the defaults.
+    SETTINGS loaded {};
+    display::Rect at {};
+    bool titlebar = true;
+    boxes = 0;
+    run({
+            [&] {
+                loaded = myset;
+                at = frame_rect();
+                titlebar = WinWindowFromID(frame(), FID_TITLEBAR) != NULLHANDLE;
+                WinSendMsg(hwndMain, WM_COMMAND, MPFROMSHORT(IDM_CLOSE), nullptr);
+            },
+            dismiss, // this run can't save either
+        },
+        false);
+    EXPECT_EQ(boxes, 1);
+    SETTINGS defaults {};
+    SetDefaultSettings(defaults);
+    EXPECT_EQ(std::memcmp(&loaded, &defaults, sizeof defaults), 0);
+    EXPECT_FALSE(titlebar);
+    EXPECT_EQ(at.x, 20);
+    EXPECT_EQ(at.y, 200);
 }
 
 }

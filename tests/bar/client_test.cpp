@@ -1,0 +1,268 @@
+// The bar's client window in the running program: its size and the button's place, the
+// refresh timer and what the paint after it does, drive steps, floating, drops and Copy.
+#include "bar/app.h"
+#include "pm/ctls.h"
+#include "resources/ids.h"
+
+namespace {
+
+using Drive = kernel::FakeKernel::Drive;
+using BarClient = App;
+
+constexpr std::uint32_t Black = 0x000000;
+constexpr std::uint32_t Red = 0xFF0000;
+
+bool any_pixel(display::Image const& image, std::uint32_t rgb)
+{
+    for (auto px : image.pixels)
+        if ((px & 0xFFFFFF) == rgb)
+            return true;
+    return false;
+}
+
+TEST_F(BarClient, SizeIsTheTextPlusTheButtonStripByOneLine)
+{
+    for (LONG hide : { 1, 0 }) {
+        settings.fHideFrameCtls = hide;
+        run({ [&] {
+            char const* when = hide ? "controls hidden" : "controls shown";
+            LONG cx = text_width() + 17;
+            LONG cy = line_height();
+            RECTL client = client_rect();
+            EXPECT_EQ(client.xRight, cx) << when;
+            EXPECT_EQ(client.yTop, cy) << when;
+            display::Rect f = frame_rect();
+            EXPECT_EQ(f.cx, cx + 2 * 3) << when;
+            EXPECT_EQ(f.cy, cy + 2 * 3 + (hide ? 0 : 25)) << when;
+            EXPECT_EQ(f.x, 20) << when;
+            EXPECT_EQ(f.y, 200) << when;
+
+            SWP button {};
+            WinQueryWindowPos(hwndButton, &button);
+            EXPECT_EQ(button.x, cx - 14 - 3) << when;
+            EXPECT_EQ(button.y, cy / 2 - 10 / 2) << when;
+            EXPECT_EQ(button.cx, 14) << when;
+            EXPECT_EQ(button.cy, 10) << when;
+            EXPECT_TRUE(WinIsWindowVisible(hwndButton)) << when;
+        } });
+    }
+}
+
+TEST_F(BarClient, ButtonKeepsToTheRightAndTheMiddle)
+{
+    run({ [&] {
+        WinSendMsg(hwndMain, WM_SIZE, nullptr, MPFROM2SHORT(300, 40));
+        SWP button {};
+        WinQueryWindowPos(hwndButton, &button);
+        EXPECT_EQ(button.x, 283);
+        EXPECT_EQ(button.y, 15);
+        EXPECT_EQ(button.cx, 14);
+        EXPECT_EQ(button.cy, 10);
+    } });
+}
+
+// A refresh tick repaints the text area; the 17 pixels of the button's strip keep what
+// they had, and nothing is repainted between ticks.
+TEST_F(BarClient, RefreshLeavesTheButtonStripAlone)
+{
+    run({ [&] {
+        RECTL c = client_rect();
+        LONG strip = c.xRight - 17;
+        mark(1, 1);                   // text area, left of the first character
+        mark(strip + 1, 0);           // the strip, below the button
+        mark(c.xRight - 1, c.yTop - 1); // the strip, right of the button
+        session.advance(2999);
+        EXPECT_EQ(client_pixel(1, 1), Red) << "before the tick";
+        session.advance(1);
+        EXPECT_EQ(client_pixel(1, 1), Black) << "the text area is painted";
+        EXPECT_EQ(client_pixel(strip + 1, 0), Red);
+        EXPECT_EQ(client_pixel(c.xRight - 1, c.yTop - 1), Red);
+    } });
+}
+
+// The frame is refitted when a refresh changes the text's length, not when only its
+// pixel width changes.
+TEST_F(BarClient, RefitOnlyWhenTheLengthChanges)
+{
+    run({
+        [&] {
+            LONG before = frame_rect().cx;
+            lMessages = 5;
+            session.advance(3000);
+            EXPECT_NE(std::string(szBar).find("Mail: 5 "), std::string::npos) << szBar;
+            EXPECT_EQ(hcbm, hbm2);
+            EXPECT_GT(frame_rect().cx, before);
+            EXPECT_EQ(frame_rect().cx, text_width() + 17 + 6);
+        },
+        [&] {
+            // W is wider than C: same length, more pixels.
+            kernel.drive('W') = kernel.drive('C');
+            LONG narrow = text_width();
+            LONG before = frame_rect().cx;
+            myset.chDrive = 'W';
+            session.advance(3000);
+            ASSERT_NE(std::string(szBar).find(" W: "), std::string::npos) << szBar;
+            EXPECT_GT(text_width(), narrow);
+            EXPECT_EQ(frame_rect().cx, before);
+        },
+    });
+}
+
+// Until the first snapshot every paint draws; after a double click that comes back to the
+// same drive the text equals the snapshot and a paint draws nothing, until the text moves on.
+TEST_F(BarClient, PaintDrawsOnlyWhileTheTextDiffersFromTheSnapshot)
+{
+    auto repaint_over_mark = [&] {
+        mark(1, 1);
+        WinInvalidateRect(hwndMain, nullptr, FALSE);
+        session.pump();
+        return client_pixel(1, 1);
+    };
+    run({ [&] {
+        EXPECT_STREQ(szOldBar, "");
+        EXPECT_EQ(repaint_over_mark(), Black) << "no snapshot yet";
+        session.double_click(on_client(30, 7));
+        EXPECT_EQ(myset.chDrive, 'C');
+        EXPECT_STREQ(szOldBar, szBar);
+        EXPECT_EQ(repaint_over_mark(), Red) << "text equal to the snapshot";
+        session.advance(60000); // the minute moves on
+        EXPECT_EQ(client_pixel(1, 1), Black) << "the new time is drawn";
+    } });
+}
+
+TEST_F(BarClient, DoubleClickStepsToTheNextUsableDrive)
+{
+    enum class E { Disk, Cdrom };
+    struct Case {
+        char const* name;
+        int drives;       // present from A: on: A: and B: without a medium, then disks
+        E e;
+        bool c_ready;
+        char from, to;
+    } const cases[] = {
+        { "from the last drive back to C:", 5, E::Disk, true, 'E', 'C' },
+        { "to the next drive", 5, E::Disk, true, 'D', 'E' },
+        { "past a CD-ROM", 5, E::Cdrom, true, 'D', 'C' },
+        { "from beyond the run", 5, E::Disk, true, 'Z', 'C' },
+        { "only C: usable", 3, E::Disk, true, 'C', 'C' },
+        { "nothing usable", 3, E::Disk, false, 'D', 'D' },
+        { "no letter at all (an empty settings file)", 3, E::Disk, true, '\0', 'C' },
+        { "nothing usable, no letter", 3, E::Disk, false, '\0', '\0' },
+    };
+    for (auto const& c : cases) {
+        kernel.drive('C') = c.c_ready ? Drive::disk("HPFS", 262144) : Drive::no_medium();
+        kernel.drive('D') = c.drives > 3 ? Drive::disk("HPFS", 1000) : Drive {};
+        kernel.drive('E') = c.drives > 4 ? (c.e == E::Cdrom ? Drive::cdrom() : Drive::disk("JFS", 2000)) : Drive {};
+        settings.chDrive = c.from;
+        char seen = 0;
+        std::string text;
+        EXPECT_EQ(run({ [&] {
+            session.double_click(on_client(30, 7));
+            seen = myset.chDrive;
+            text = szBar;
+        } }),
+            0)
+            << c.name;
+        EXPECT_EQ(seen, c.to) << c.name;
+        if (c.c_ready) {
+            EXPECT_NE(text.find(std::string(" ") + c.to + ": "), std::string::npos) << c.name << ": " << text;
+        }
+    }
+}
+
+// Timer 3 raises the frame once a second while floating is on, but not while the context
+// menu shows.
+TEST_F(BarClient, FloatsExceptWhileTheMenuShows)
+{
+    auto raises = [&] { return session.info(frame())->raise_count; };
+    run({
+        [&] {
+            int r = raises();
+            session.advance(3000);
+            EXPECT_EQ(raises(), r + 3) << "floating";
+            session.right_click(on_client(30, 7));
+            ASSERT_TRUE(WinIsWindowVisible(hwndMenu));
+            r = raises();
+            session.advance(3000);
+            EXPECT_EQ(raises(), r) << "menu showing";
+            session.key(VK_ESC);
+            EXPECT_FALSE(WinIsWindowVisible(hwndMenu));
+            r = raises();
+            session.advance(2000);
+            EXPECT_EQ(raises(), r + 2) << "menu gone";
+            EXPECT_FALSE(session.info(frame())->focused) << "raising never activates";
+        },
+    });
+    settings.fFloatOnTop = 0;
+    run({ [&] {
+        int r = raises();
+        session.advance(3000);
+        EXPECT_EQ(raises(), r) << "floating off";
+    } });
+}
+
+// A dropped font refits the frame at once; a dropped colour only repaints. Both are
+// kept in the settings and saved at the end.
+TEST_F(BarClient, DropsOfFontAndColour)
+{
+    run({ [&] {
+        display::Rect before = frame_rect();
+        session.drop_font(on_client(30, 7), "12.DejaVu Sans");
+        EXPECT_STREQ(myset.szFont, "12.DejaVu Sans");
+        display::Rect after = frame_rect();
+        EXPECT_GT(after.cx, before.cx) << "refitted before any tick";
+        EXPECT_GT(after.cy, before.cy);
+        EXPECT_EQ(after.cx, text_width() + 17 + 6);
+        EXPECT_EQ(after.cy, line_height() + 6);
+
+        session.drop_colour(on_client(30, 7), 0xFF0000);
+        EXPECT_EQ(myset.ulBgColor, 0xFF0000u);
+        EXPECT_EQ(myset.ulFgColor, 0x00FF00u);
+        EXPECT_EQ(frame_rect().cx, after.cx) << "a colour doesn't refit";
+        EXPECT_EQ(frame_rect().cy, after.cy);
+        EXPECT_EQ(client_pixel(1, 1), Red);
+
+        session.drop_colour(on_client(30, 7), 0x0000FF, true);
+        EXPECT_EQ(myset.ulFgColor, 0x0000FFu) << "Ctrl: the text colour";
+        EXPECT_EQ(myset.ulBgColor, 0xFF0000u);
+        auto image = capture();
+        EXPECT_TRUE(any_pixel(image, 0x0000FF));
+        EXPECT_FALSE(any_pixel(image, 0x00FF00));
+    } });
+    SETTINGS saved {};
+    std::ifstream(SettingsFileName, std::ios::binary).read(reinterpret_cast<char*>(&saved), sizeof saved);
+    EXPECT_EQ(saved.ulBgColor, 0xFF0000u);
+    EXPECT_EQ(saved.ulFgColor, 0x0000FFu);
+    EXPECT_STREQ(saved.szFont, "12.DejaVu Sans");
+}
+
+// Copy from the menu and then as a command: the text without its first blank, with a
+// line feed, in exactly strlen(szBar) + 1 bytes; the second copy replaces the first.
+TEST_F(BarClient, CopyPutsTheTextOnTheClipboard)
+{
+    run({
+        [&] {
+            session.right_click(on_client(30, 7));
+            session.key('c'); // ~Copy
+            std::string want = std::string(szBar + 1) + "\n";
+            EXPECT_EQ(session.clipboard_text(), want);
+            EXPECT_EQ(session.clipboard_text().size() + 1, std::strlen(szBar) + 1);
+            EXPECT_EQ(session.clipboard_text().find('\r'), std::string::npos);
+
+            WinOpenClipbrd(hab);
+            auto const* block = reinterpret_cast<char const*>(WinQueryClipbrdData(hab, CF_TEXT));
+            ASSERT_NE(block, nullptr);
+            EXPECT_EQ(std::string(block), want);
+            WinCloseClipbrd(hab);
+        },
+        [&] {
+            lMessages = 3;
+            session.advance(3000);
+            WinSendMsg(hwndMain, WM_COMMAND, MPFROMSHORT(IDM_COPY), nullptr);
+            EXPECT_EQ(session.clipboard_text(), std::string(szBar + 1) + "\n");
+            EXPECT_NE(session.clipboard_text().find("Mail: 3 "), std::string::npos);
+        },
+    });
+}
+
+}
