@@ -247,6 +247,7 @@ void reset_queue()
     queue().calls.clear();
     queue().default_depth = 0;
     queue().idle_calls = 0;
+    queue().window_thread = {};
     g_signal_pending = 0;
 }
 
@@ -373,6 +374,9 @@ BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2)
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     if (!on_window_thread()) {
+        // Without a window thread there is nobody to answer: fail rather than wait for ever.
+        if (queue().window_thread == std::thread::id {})
+            return nullptr;
         auto done = std::make_shared<std::promise<MRESULT>>();
         auto result = done->get_future();
         post_task([=] { done->set_value(WinSendMsg(hwnd, msg, mp1, mp2)); });

@@ -2,6 +2,7 @@
 // window words and text, the clipboard, and a scripted run of a program's loop.
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "kernel/dos.h"
 #include "pm_fixture.h"
@@ -30,6 +31,15 @@ TEST(WinUpper, AsciiLettersInPlaceWithoutAnAnchorBlock)
     EXPECT_EQ(WinUpper(NULLHANDLE, 0, 0, text), std::strlen(text));
     EXPECT_STREQ(text, "C:\\OS2\\SWAPPER.DAT 1A\xe4");
     EXPECT_EQ(WinUpper(NULLHANDLE, 0, 0, nullptr), 0u);
+}
+
+// A send from another thread while no window thread runs fails at once instead of waiting.
+TEST(WinSendMsg, WithoutAWindowThreadFailsQuietly)
+{
+    MRESULT result = MPFROMLONG(1);
+    std::thread other([&] { result = WinSendMsg(0x12345, WM_USER, nullptr, nullptr); });
+    other.join();
+    EXPECT_EQ(result, nullptr);
 }
 
 TEST_F(MiscTest, PositionsAndPointMapping)
