@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +38,7 @@ public:
         setenv("TZ", "UTC", 1);
         tzset();
         dir.enter();
-        session.clock().set_wall_time(1798207509); // 2026-12-26 14:05:09 UTC
+        session.clock().set_wall_time(1798207509); // 2026-12-25 14:05:09 UTC
         session.clock().set_boot_ms(3723000);      // 1h 2m 3s up
         kernel.set_config_sys("SWAPPATH=C:\\OS2\\SYSTEM 2048 4096\r\n");
         kernel.set_file_size("C:\\OS2\\SYSTEM\\SWAPPER.DAT", 16u << 20);

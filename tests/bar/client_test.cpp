@@ -206,6 +206,8 @@ TEST_F(BarClient, FloatsExceptWhileTheMenuShows)
 TEST_F(BarClient, DropsOfFontAndColour)
 {
     run({ [&] {
+        // After the first tick a paint no longer refits by itself: only the drop can.
+        session.advance(3000);
         display::Rect before = frame_rect();
         session.drop_font(on_client(30, 7), "12.DejaVu Sans");
         EXPECT_STREQ(myset.szFont, "12.DejaVu Sans");
