@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config git
-  libx11-dev libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
+  libx11-dev libxtst-dev libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
   googletest libgtest-dev libbenchmark-dev
   xvfb xdotool xclip x11-utils x11-xserver-utils wmctrl openbox imagemagick valgrind
   locales

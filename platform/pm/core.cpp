@@ -16,6 +16,8 @@ void initialize(display::Driver& driver)
     if (g_driver)
         shutdown();
     g_driver = &driver;
+    // Whatever was posted while no window system ran has no one to go to.
+    reset_queue();
     start_queue();
     register_frame_class();
     desktop();

@@ -358,9 +358,11 @@ void start_tracking(HWND frame)
         return;
     auto& t = input().tracking;
     t.frame = frame;
-    t.pointer_start = input().pointer;
-    t.frame_start = { w->x, w->y };
     t.by_button = input().buttons[1].held;
+    // A drag tracks from where the button went down, so the grabbed point stays under the pointer.
+    Press const& press = input().buttons[1];
+    t.pointer_start = t.by_button ? POINTL { press.at.x, press.at.y } : input().pointer;
+    t.frame_start = { w->x, w->y };
     if (driver())
         driver()->grab_input(top_level_of(frame));
 }

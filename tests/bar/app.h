@@ -44,9 +44,6 @@ public:
         kernel.set_file_size("C:\\OS2\\SYSTEM\\SWAPPER.DAT", 16u << 20);
         SetDefaultSettings(settings);
         reset_program();
-        // FIXME: a message box asked for while the window system is down leaves a WM_QUIT
-        // that the next start would take at once; a start and stop clears the queue.
-        WinTerminate(WinInitialize(0));
     }
 
     // The globals a process starts with; each run here is a fresh start of the program.
@@ -111,13 +108,7 @@ public:
     void drag_bar_by(LONG dx, LONG dy)
     {
         POINTL at = on_client(30, 7).resolve();
-        session.move(at);
-        session.press(at);
-        POINTL start { at.x + 6, at.y };
-        session.move(start);
-        POINTL end { start.x + dx, start.y + dy };
-        session.move(end);
-        session.release(end);
+        session.drag(at, POINTL { at.x + dx, at.y + dy });
     }
 
     // The width the bar's font gives the current text, measured as the program measures it.

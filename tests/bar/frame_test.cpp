@@ -96,7 +96,6 @@ TEST_F(BarFrame, DragSnaps)
 // that got the press keeps the pointer until the button goes up.
 TEST_F(BarFrame, QuickDragMovesTheBar)
 {
-    GTEST_SKIP() << "FIXME: with button 1 held, a pointer move outside every window is dropped, so no motion start reaches the client";
     SWP after {};
     run({ [&] {
         session.drag(on_client(30, 7), on_client(30 + 100, 7 + 150));

@@ -76,6 +76,7 @@ expect_shows() {
 start_xvfb
 start_orvel
 wait_for_window 20
+shown_ms=$(date +%s%3N)
 expect_shows start "$GREEN" "0 0 0"
 frame_geometry "$WID"
 x0=$GX y0=$GY w0=$GW h0=$GH
@@ -97,6 +98,11 @@ grep -q "without taking it" <<<"$out" || fail "refused drop: $out"
 frame_geometry "$WID"
 [[ "$GX,$GY ${GW}x$GH" == "$x0,$y0 ${w0}x$h0" ]] || fail "a refused drop moved the frame to $GX,$GY ${GW}x$GH"
 
+# Until the bar's first refresh (3 s after it appears) each of its paints refits the frame,
+# which would cover for a font drop that does not; so the font comes after that.
+left_ms=$((shown_ms + 3500 - $(date +%s%3N)))
+((left_ms <= 0)) || sleep "$((left_ms / 1000)).$(printf %03d $((left_ms % 1000)))"
+
 # A font: taller text, so a taller frame at once, growing upwards from the same lower-left
 # corner; the new width follows the new text.
 drop text "12.DejaVu Serif"
@@ -104,7 +110,7 @@ refitted() {
     frame_geometry "$WID"
     ((GW != w0 && GH > h0 && GX == x0 && GY + GH == y0 + h0))
 }
-wait_until 5 refitted ||
+wait_until 2 refitted ||
     fail "after the font drop the frame is ${GW}x$GH at $GX,$GY (was ${w0}x$h0 at $x0,$y0)"
 note "frame ${GW}x$GH at $GX,$GY after the font drop"
 expect_shows serif_font "$YELLOW" "$BLUE"

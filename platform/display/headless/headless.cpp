@@ -266,9 +266,26 @@ TopLevel HeadlessDriver::pointer_target(TopLevel requested, Point screen) const
 {
     if (m_grab != NoTopLevel)
         return m_grab;
+    // As on a real server, the window that got a press keeps the pointer until the release.
+    if (m_pressed_in != NoTopLevel && find(m_pressed_in))
+        return m_pressed_in;
     if (requested != NoTopLevel)
         return find(requested) ? requested : NoTopLevel;
     return top_level_at(screen);
+}
+
+void HeadlessDriver::track_buttons(TopLevel target, PointerEvent const& event)
+{
+    unsigned bit = event.button > 0 && event.button < 8 ? 1u << event.button : 0;
+    if (event.kind == PointerEvent::Kind::Press) {
+        if (m_buttons_held == 0)
+            m_pressed_in = target;
+        m_buttons_held |= bit;
+    } else if (event.kind == PointerEvent::Kind::Release) {
+        m_buttons_held &= ~bit;
+        if (m_buttons_held == 0)
+            m_pressed_in = NoTopLevel;
+    }
 }
 
 // Events are taken one at a time, so a handler that runs a nested loop (a menu, a dialog)
@@ -283,7 +300,9 @@ void HeadlessDriver::deliver(Event const& event, Events& events)
 {
     auto known = [&](TopLevel id) { return find(id) != nullptr; };
     if (auto const* p = std::get_if<Pointer>(&event)) {
-        if (TopLevel target = pointer_target(p->target, p->event.screen))
+        TopLevel target = pointer_target(p->target, p->event.screen);
+        track_buttons(target, p->event);
+        if (target)
             events.pointer(target, p->event);
     } else if (auto const* k = std::get_if<Key>(&event)) {
         TopLevel target = m_grab != NoTopLevel ? m_grab : k->target != NoTopLevel ? k->target : m_focus;

@@ -142,6 +142,7 @@ private:
     void queue(Event);
     std::optional<Event> next_event();
     void deliver(Event const&, Events&);
+    void track_buttons(TopLevel target, PointerEvent const& event);
     TopLevel pointer_target(TopLevel requested, Point screen) const;
 
     Size m_screen;
@@ -149,6 +150,8 @@ private:
     std::vector<std::unique_ptr<Window>> m_stack; // bottom first
     TopLevel m_next_id { 1 };
     TopLevel m_grab { NoTopLevel };
+    TopLevel m_pressed_in { NoTopLevel }; // the implicit grab of a held button
+    unsigned m_buttons_held { 0 };
     TopLevel m_focus { NoTopLevel };
     std::string m_clipboard;
     int m_raise_count { 0 };
