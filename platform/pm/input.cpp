@@ -365,6 +365,10 @@ void start_tracking(HWND frame)
     t.frame_start = { w->x, w->y };
     if (driver())
         driver()->grab_input(top_level_of(frame));
+    // The pointer has already moved past the motion distance: the frame catches up at once.
+    if (t.by_button && (input().pointer.x != t.pointer_start.x || input().pointer.y != t.pointer_start.y))
+        WinSetWindowPos(frame, NULLHANDLE, t.frame_start.x + input().pointer.x - t.pointer_start.x,
+                        t.frame_start.y + input().pointer.y - t.pointer_start.y, 0, 0, SWP_MOVE);
 }
 
 void forget_input(HWND hwnd)

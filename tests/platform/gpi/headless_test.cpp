@@ -215,7 +215,7 @@ TEST(HeadlessEvents, DeliveredInOrderToTheResolvedWindow)
     TopLevel b = shown(driver, { 50, 50, 100, 100 });
     using Kind = PointerEvent::Kind;
     driver.inject_pointer(NoTopLevel, { Kind::Press, 1, { 60, 60 } }); // under the point: b is on top
-    driver.inject_pointer(NoTopLevel, { Kind::Release, 1, { 10, 10 } }); // only a
+    driver.inject_pointer(NoTopLevel, { Kind::Release, 1, { 10, 10 } }); // over a, but b got the press
     driver.inject_pointer(NoTopLevel, { Kind::Move, 0, { 500, 500 } }); // nothing there: dropped
     driver.inject_pointer(a, { Kind::Move, 0, { 70, 70 } }); // an explicit target stands
     driver.inject_focus(a, true);
@@ -234,7 +234,7 @@ TEST(HeadlessEvents, DeliveredInOrderToTheResolvedWindow)
     EXPECT_EQ(recorder.log,
         (std::vector<std::string> {
             "pointer " + sb + " 1 60,60",
-            "pointer " + sa + " 2 10,10",
+            "pointer " + sb + " 2 10,10",
             "pointer " + sa + " 0 70,70",
             "focus " + sa + " 1",
             "key " + sa + " 30",

@@ -193,15 +193,16 @@ TEST_F(FrameTest, DraggingTheClientMovesTheFrameThroughAdjustFramePos)
     g_adjust_count = 0;
 
     // Ten steps of (10, -5): the first passes the motion distance and starts the tracking,
-    // the other nine move the frame by (90, -45); the subclass pins y at 300.
+    // which catches up with the pointer at once; each step then moves the frame with the
+    // pointer, (100, -50) in all, and the subclass pins y at 300.
     session.drag(headless::Where(client, { 20, 20 }), headless::Where(client, { 120, -30 }), 10);
-    EXPECT_EQ(g_adjust_count, 9);
-    expect_rect(rect_of(f), { 150, 300, 350, 350 }, "frame after the drag");
-    EXPECT_EQ(session.rect(f).x, 150);
+    EXPECT_EQ(g_adjust_count, 10);
+    expect_rect(rect_of(f), { 200, 300, 400, 350 }, "frame after the drag");
+    EXPECT_EQ(session.rect(f).x, 200);
     EXPECT_EQ(session.driver()->grab(), display::NoTopLevel) << "the grab ends with the release";
 
     session.move(POINTL { 600, 600 });
-    expect_rect(rect_of(f), { 150, 300, 350, 350 }, "after the release the pointer no longer moves it");
+    expect_rect(rect_of(f), { 200, 300, 400, 350 }, "after the release the pointer no longer moves it");
 }
 
 TEST_F(FrameTest, SystemCommands)
