@@ -100,6 +100,18 @@ void set_text_params(HWND hwnd, WNDPARAMS const& params)
         WinSetWindowText(hwnd, text.c_str());
 }
 
+MRESULT text_params(HWND hwnd, ULONG msg, MPARAM mp1)
+{
+    auto* params = static_cast<WNDPARAMS*>(PVOIDFROMMP(mp1));
+    if (!params)
+        return MRFROMLONG(FALSE);
+    if (msg == WM_QUERYWINDOWPARAMS)
+        query_text_params(hwnd, *params);
+    else
+        set_text_params(hwnd, *params);
+    return MRFROMLONG(TRUE);
+}
+
 LONG colour_param(HWND hwnd, ULONG id, LONG fallback)
 {
     ULONG found = 0;

@@ -53,6 +53,8 @@ char mnemonic_of(std::string_view text);
 // text, and of WM_SETWINDOWPARAMS (WPM_TEXT), taken into it.
 void query_text_params(HWND hwnd, WNDPARAMS& params);
 void set_text_params(HWND hwnd, WNDPARAMS const& params);
+// Both messages for a control whose only window parameters are its text; TRUE when answered.
+MRESULT text_params(HWND hwnd, ULONG msg, MPARAM mp1);
 
 // A colour index presentation parameter of the window itself, or fallback.
 LONG colour_param(HWND hwnd, ULONG id, LONG fallback);

@@ -42,17 +42,9 @@ MRESULT TitleBarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_BUTTON1DBLCLK:
         return MRFROMLONG(TRUE);
     case WM_QUERYWINDOWPARAMS:
-        if (auto* params = static_cast<WNDPARAMS*>(PVOIDFROMMP(mp1))) {
-            query_text_params(hwnd, *params);
-            return MRFROMLONG(TRUE);
-        }
-        return MRFROMLONG(FALSE);
+        return text_params(hwnd, msg, mp1);
     case WM_SETWINDOWPARAMS: {
-        MRESULT result = MRFROMLONG(FALSE);
-        if (auto* params = static_cast<WNDPARAMS*>(PVOIDFROMMP(mp1))) {
-            set_text_params(hwnd, *params);
-            result = MRFROMLONG(TRUE);
-        }
+        MRESULT result = text_params(hwnd, msg, mp1);
         WinInvalidateRect(hwnd, nullptr, FALSE);
         return result;
     }
