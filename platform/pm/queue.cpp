@@ -131,8 +131,8 @@ void wait_for_events()
         auto now = base::clock().monotonic_ms();
         timeout = *deadline <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(*deadline - now, 1u << 30));
     }
-    poll(fds, count, timeout);
-    drain_wake_pipe();
+    if (poll(fds, count, timeout) > 0 && (fds[0].revents & POLLIN))
+        drain_wake_pipe();
 }
 
 enum class Wait { No, Yes };
@@ -317,6 +317,9 @@ void install_signal_handlers()
     g_signal_count = 0;
     for (int s : { SIGTERM, SIGINT, SIGHUP })
         install_handler(s, on_signal);
+    // A peer that goes away (the X server, a mail server) must end in an error the program
+    // sees, not kill it before it saves its settings.
+    install_handler(SIGPIPE, SIG_IGN);
 }
 
 void remove_signal_handlers()
