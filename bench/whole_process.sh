@@ -9,13 +9,15 @@
 #   BENCH_SETTLE=10     time the bar runs before the measurement window opens
 #   BENCH_MEASURE=120   the measurement window
 #   BENCH_CALLGRIND=0   1: also count instructions per 3-second refresh cycle under callgrind
-#   BENCH_CALLGRIND_SECONDS=30
+#   BENCH_CALLGRIND_SECONDS=60 (a minute holds one change of the clock's minute)
 #
 # Start-up is timed from just before exec to the MapNotify of the bar's frame, as a client
 # watching the root window (xev) receives it: the moment the window is on the screen.
-# CPU times are utime + stime from /proc/PID/stat, context switches the voluntary ones of
-# all threads (/proc/PID/task/*/status), memory VmHWM and VmRSS of /proc/PID/status and Pss
-# of /proc/PID/smaps_rollup, all read at the end of the window.
+# CPU times are the run times of all threads from /proc/PID/task/*/schedstat (nanoseconds;
+# utime + stime count in 10 ms ticks, too coarse for an idle bar; a thread that ends within
+# the window is not counted, and the idle bar starts none), context switches the
+# voluntary ones of all threads (/proc/PID/task/*/status), memory VmHWM and VmRSS of
+# /proc/PID/status and Pss of /proc/PID/smaps_rollup, all read at the end of the window.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../tests/x11/lib.sh"
@@ -34,6 +36,16 @@ voluntary_switches() {
         total=$((total + ${n:-0}))
     done
     echo "$total"
+}
+
+# cpu_us PID: CPU time of all the process's threads so far, in microseconds.
+cpu_us() {
+    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%d\n", ns / 1000 }'
+}
+
+# ms_between A B: B - A microseconds as milliseconds with one decimal.
+ms_between() {
+    awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", (b - a) / 1000 }'
 }
 
 status_kb() {
@@ -87,22 +99,22 @@ steady() {
     wait_for_window 20
     sleep "$SETTLE"
     local bar0 x0 bsw0 xsw0 wm0=0 wmsw0=0
-    bar0=$(cpu_ms "$ORVEL_PID")
-    x0=$(cpu_ms "$XVFB_PID")
+    bar0=$(cpu_us "$ORVEL_PID")
+    x0=$(cpu_us "$XVFB_PID")
     bsw0=$(voluntary_switches "$ORVEL_PID")
     xsw0=$(voluntary_switches "$XVFB_PID")
     if [[ -n "$wm_pid" ]]; then
-        wm0=$(cpu_ms "$wm_pid")
+        wm0=$(cpu_us "$wm_pid")
         wmsw0=$(voluntary_switches "$wm_pid")
     fi
     sleep "$MEASURE"
     local bar x bsw xsw wm="-" wmsw="-"
-    bar=$(($(cpu_ms "$ORVEL_PID") - bar0))
-    x=$(($(cpu_ms "$XVFB_PID") - x0))
+    bar=$(ms_between "$bar0" "$(cpu_us "$ORVEL_PID")")
+    x=$(ms_between "$x0" "$(cpu_us "$XVFB_PID")")
     bsw=$(($(voluntary_switches "$ORVEL_PID") - bsw0))
     xsw=$(($(voluntary_switches "$XVFB_PID") - xsw0))
     if [[ -n "$wm_pid" ]]; then
-        wm=$(($(cpu_ms "$wm_pid") - wm0))
+        wm=$(ms_between "$wm0" "$(cpu_us "$wm_pid")")
         wmsw=$(($(voluntary_switches "$wm_pid") - wmsw0))
     fi
     local hwm rss pss
@@ -116,7 +128,7 @@ steady() {
 
 # callgrind_cycle: instructions of the bar per 3-second refresh cycle, averaged.
 callgrind_cycle() {
-    local seconds=${BENCH_CALLGRIND_SECONDS:-30} out=$WORK/callgrind.out
+    local seconds=${BENCH_CALLGRIND_SECONDS:-60} out=$WORK/callgrind.out
     (cd "$WORK" && exec valgrind --tool=callgrind --instr-atstart=no \
         --callgrind-out-file="$out" "$ORVEL") >>"$WORK/callgrind.log" 2>&1 &
     ORVEL_PID=$!

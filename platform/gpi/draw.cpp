@@ -1,5 +1,6 @@
 // Colours, the current position, lines, boxes, pattern fills and rectangle fills.
 #include "gpi/bitmaps.h"
+#include "gpi/pixels.h"
 #include "gpi/space_state.h"
 #include "pm/gpi.h"
 #include "pm/win.h"
@@ -122,7 +123,7 @@ LONG GpiLine(HPS hps, POINTL const* pptlEndPoint)
     Space* space = space_from_handle(hps);
     if (!space || !pptlEndPoint)
         return GPI_ERROR;
-    if (space->cr) {
+    if (space->visible) {
         DrawScope scope(*space);
         scope.set_colour(*foreground_rgb(space->colour));
         draw_line(scope, space->position, *pptlEndPoint);
@@ -137,7 +138,7 @@ LONG GpiBox(HPS hps, LONG lControl, POINTL const* pptlPoint, LONG, LONG)
     Space* space = space_from_handle(hps);
     if (!space || !pptlPoint || lControl < DRO_FILL || lControl > DRO_OUTLINEFILL)
         return GPI_ERROR;
-    if (space->cr) {
+    if (space->visible) {
         RECTL box = inclusive_rect(space->position, *pptlPoint);
         DrawScope scope(*space);
         if (lControl & DRO_FILL) {
@@ -161,7 +162,7 @@ BOOL WinFillRect(HPS hps, RECTL const* prcl, LONG lColor)
     auto rgb = background_rgb(lColor);
     if (!space || !prcl || !rgb)
         return FALSE;
-    if (space->cr) {
+    if (space->visible && !fill_opaque(*space, *prcl, *rgb)) {
         DrawScope scope(*space);
         scope.set_colour(*rgb);
         scope.fill(*prcl);
@@ -187,7 +188,7 @@ BOOL WinDrawBitmap(HPS hpsDst, HBITMAP hbm, RECTL const* pwrcSrc, POINTL const* 
     else
         target = { pptlDst->x, pptlDst->y, pptlDst->x + source.xRight - source.xLeft,
             pptlDst->y + source.yTop - source.yBottom };
-    if (!space->cr || target.xRight <= target.xLeft || target.yTop <= target.yBottom)
+    if (!space->visible || target.xRight <= target.xLeft || target.yTop <= target.yBottom)
         return TRUE;
 
     // Window (x, y) -> bitmap column sL + (x - dL) * sx and image row cy - (sB + (y - dB) * sy).

@@ -262,21 +262,36 @@ std::string to_utf8(std::string_view bytes)
     return out;
 }
 
-int text_advance(Font const& font, std::string_view bytes)
+GlyphRun const& glyph_run(Font const& font, std::string_view bytes)
 {
+    for (GlyphRun const& run : font.runs) {
+        if (run.bytes == bytes)
+            return run;
+    }
+    GlyphRun& run = font.runs[font.next_run];
+    font.next_run = (font.next_run + 1) % font.runs.size();
+    run.bytes.assign(bytes);
+    run.glyphs.clear();
+    run.advance = 0;
     if (bytes.empty())
-        return 0;
+        return run;
     std::string utf8 = to_utf8(bytes);
     cairo_glyph_t* glyphs = nullptr;
     int count = 0;
     if (cairo_scaled_font_text_to_glyphs(
             font.scaled, 0, 0, utf8.data(), static_cast<int>(utf8.size()), &glyphs, &count, nullptr, nullptr, nullptr)
-        != CAIRO_STATUS_SUCCESS)
-        return 0;
+        != CAIRO_STATUS_SUCCESS) {
+        run.bytes.clear(); // not kept: a later call tries again
+        return run;
+    }
     cairo_text_extents_t extents;
     cairo_scaled_font_glyph_extents(font.scaled, glyphs, count, &extents);
+    run.glyphs.assign(glyphs, glyphs + count);
+    run.advance = ceil_px(extents.x_advance);
     cairo_glyph_free(glyphs);
-    return ceil_px(extents.x_advance);
+    return run;
 }
+
+int text_advance(Font const& font, std::string_view bytes) { return glyph_run(font, bytes).advance; }
 
 }

@@ -2,12 +2,12 @@
 // small cache, with the metrics and text measuring the Gpi calls answer from.
 #pragma once
 
+#include <array>
+#include <cairo.h>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-typedef struct _cairo_scaled_font cairo_scaled_font_t;
 
 namespace gpi {
 
@@ -22,6 +22,13 @@ struct FontRequest {
     bool italic { false };
 };
 FontRequest parse_font_name(std::string_view name);
+
+// A line of text laid out from the origin: cairo's glyphs for it and its advance.
+struct GlyphRun {
+    std::string bytes; // the application's text the run was made from
+    std::vector<cairo_glyph_t> glyphs;
+    int advance { 0 }; // whole pixels, rounded up
+};
 
 struct Font {
     Font() = default;
@@ -46,6 +53,11 @@ struct Font {
     int x_height { 0 };
     int underline_position { 1 }; // pixels below the baseline
     int underline_thickness { 1 };
+
+    // The last runs laid out in this font: the bar measures and draws the same line over
+    // and over, and laying it out is most of the cost of measuring it.
+    mutable std::array<GlyphRun, 8> runs;
+    mutable std::size_t next_run { 0 };
 };
 
 // The font for a name-size string at the current dpi; cached. nullptr only when fontconfig
@@ -56,6 +68,10 @@ void clear_font_cache();
 
 // Application text as UTF-8: valid UTF-8 stays, other bytes are read as Latin-1.
 std::string to_utf8(std::string_view bytes);
+
+// The run of the text (application bytes, read as to_utf8 does). The reference holds until
+// the next call for the same font.
+GlyphRun const& glyph_run(Font const& font, std::string_view bytes);
 
 // The advance of the text in whole pixels, rounded up.
 int text_advance(Font const& font, std::string_view bytes);

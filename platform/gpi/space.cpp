@@ -2,6 +2,7 @@
 #include "base/trace.h"
 #include "gpi/space_state.h"
 
+#include <algorithm>
 #include <cairo.h>
 #include <unordered_map>
 
@@ -30,10 +31,14 @@ static void add_rect(cairo_t* cr, RECTL const& r)
         cairo_rectangle(cr, r.xLeft, r.yBottom, r.xRight - r.xLeft, r.yTop - r.yBottom);
 }
 
+static bool can_draw(Target const& target)
+{
+    return target.surface && !target.clip.empty() && target.size.cx > 0 && target.size.cy > 0;
+}
+
+// One clip of the visible parts, each cut to the window.
 static cairo_t* context_for(Target const& target)
 {
-    if (!target.surface || target.clip.empty() || target.size.cx <= 0 || target.size.cy <= 0)
-        return nullptr;
     cairo_t* cr = cairo_create(target.surface);
     // Window point (x, y) is device (origin.x + x, surface_cy - origin.y - y), so pixel row y
     // of the window lands on surface row surface_cy - 1 - (origin.y + y).
@@ -41,19 +46,31 @@ static cairo_t* context_for(Target const& target)
     cairo_matrix_init(&matrix, 1, 0, 0, -1, target.origin.x, target.surface_cy - target.origin.y);
     cairo_set_matrix(cr, &matrix);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_rectangle(cr, 0, 0, target.size.cx, target.size.cy);
-    cairo_clip(cr);
-    for (RECTL const& r : target.clip)
-        add_rect(cr, r);
+    RECTL const window { 0, 0, target.size.cx, target.size.cy };
+    for (RECTL const& r : target.clip) {
+        add_rect(cr, { std::max(r.xLeft, window.xLeft), std::max(r.yBottom, window.yBottom),
+                       std::min(r.xRight, window.xRight), std::min(r.yTop, window.yTop) });
+    }
     cairo_clip(cr);
     return cr;
+}
+
+cairo_t* context(Space& space)
+{
+    if (!space.cr)
+        space.cr = context_for(space.target);
+    return space.cr;
 }
 
 HPS create_space(Target const& target)
 {
     auto space = std::make_unique<Space>();
     space->target = target;
-    space->cr = context_for(target);
+    // Held for the space's life, as a context would hold it: a window resized while it paints
+    // gets a new surface, and the space keeps drawing into the old one.
+    if (target.surface)
+        cairo_surface_reference(target.surface);
+    space->visible = can_draw(target);
     space->font = font_for(target.font);
     HPS hps = s_tag | (s_next++ & 0x00FFFFFF);
     s_spaces.emplace(hps, std::move(space));
@@ -69,6 +86,8 @@ bool destroy_space(HPS hps)
         cairo_surface_flush(cairo_get_target(it->second->cr));
         cairo_destroy(it->second->cr);
     }
+    if (it->second->target.surface)
+        cairo_surface_destroy(it->second->target.surface);
     s_spaces.erase(it);
     return true;
 }
@@ -96,18 +115,15 @@ std::optional<std::uint32_t> background_rgb(LONG index)
 }
 
 DrawScope::DrawScope(Space& space)
-    : m_cr(space.cr)
+    : m_cr(context(space))
 {
-    if (m_cr)
-        cairo_save(m_cr);
+    cairo_save(m_cr);
 }
 
 DrawScope::~DrawScope()
 {
-    if (m_cr) {
-        cairo_new_path(m_cr);
-        cairo_restore(m_cr);
-    }
+    cairo_new_path(m_cr);
+    cairo_restore(m_cr);
 }
 
 void DrawScope::set_colour(std::uint32_t rgb)

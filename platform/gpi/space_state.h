@@ -15,8 +15,12 @@ namespace gpi {
 
 struct Space {
     Target target;
-    // Drawing context over the target, clipped to the window and its visible parts; nullptr
-    // when nothing can be seen (no surface, or an empty clip), so drawing does nothing.
+    // Something of the window can be seen (a surface and a clip that is not empty): only then
+    // do drawing calls draw.
+    bool visible { false };
+    // Drawing context over the target, clipped to the window and its visible parts; made by
+    // context() for the first call that draws through cairo, so that a paint whose calls all
+    // write pixels directly (solid fills, a line drawn before) makes none.
     cairo_t* cr { nullptr };
     std::shared_ptr<Font const> font;
     LONG colour { CLR_NEUTRAL };
@@ -29,6 +33,9 @@ struct Space {
 // The space behind a handle, or nullptr.
 Space* space_from_handle(HPS hps);
 
+// The space's drawing context, made on first use; only for a visible space.
+cairo_t* context(Space& space);
+
 // Colour indexes as drawing calls take them; CLR_DEFAULT is black for text and lines and the
 // background for backgrounds. Nothing for an index the table does not hold.
 std::optional<std::uint32_t> foreground_rgb(LONG index);
@@ -36,6 +43,7 @@ std::optional<std::uint32_t> background_rgb(LONG index);
 
 // Saves the context's state for one drawing call and restores it on the way out. The user
 // space is the window's PM coordinates: one unit per pixel, y up, origin at its lower left.
+// Only for a visible space.
 class DrawScope {
 public:
     explicit DrawScope(Space& space);

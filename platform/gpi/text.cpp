@@ -1,4 +1,5 @@
 // Text: drawing at a baseline point, one-line text in a rectangle, measuring, font metrics.
+#include "gpi/line_memo.h"
 #include "gpi/space_state.h"
 #include "pm/gpi.h"
 #include "pm/win.h"
@@ -22,22 +23,24 @@ static void draw_run(
 {
     if (bytes.empty())
         return;
-    std::string utf8 = to_utf8(bytes);
+    GlyphRun const& run = glyph_run(font, bytes);
+    if (run.glyphs.empty())
+        return;
     double dx = 0;
     double dy = 0;
     scope.to_device(x, baseline, dx, dy);
     cairo_t* cr = scope.cr();
     cairo_identity_matrix(cr);
-    cairo_glyph_t* glyphs = nullptr;
-    int count = 0;
-    if (cairo_scaled_font_text_to_glyphs(
-            font.scaled, dx, dy, utf8.data(), static_cast<int>(utf8.size()), &glyphs, &count, nullptr, nullptr, nullptr)
-        != CAIRO_STATUS_SUCCESS)
-        return;
+    // Whole-pixel advances from a whole-pixel start: the sums are exact, as cairo's own are.
+    static std::vector<cairo_glyph_t> s_placed;
+    s_placed.assign(run.glyphs.begin(), run.glyphs.end());
+    for (cairo_glyph_t& glyph : s_placed) {
+        glyph.x += dx;
+        glyph.y += dy;
+    }
     scope.set_colour(rgb);
     cairo_set_scaled_font(cr, font.scaled);
-    cairo_show_glyphs(cr, glyphs, count);
-    cairo_glyph_free(glyphs);
+    cairo_show_glyphs(cr, s_placed.data(), static_cast<int>(s_placed.size()));
 }
 
 // One line of text as WinDrawText shows it: up to the first line end, with the mnemonic
@@ -51,6 +54,7 @@ struct Line {
 static Line line_of(PCSZ text, LONG count, bool mnemonics)
 {
     Line line;
+    line.text.reserve(static_cast<std::size_t>(count));
     LONG i = 0;
     for (; i < count && text[i] != '\n' && text[i] != '\r'; ++i) {
         if (mnemonics && text[i] == '~' && line.mnemonic == std::string::npos && i + 1 < count) {
@@ -80,13 +84,19 @@ static POINTL place_line(Font const& font, RECTL const& rect, LONG width, ULONG 
     return at;
 }
 
-static void draw_line_text(
-    Space& space, Font const& font, Line const& line, RECTL const& rect, POINTL at, std::uint32_t rgb)
+// columns: when given, only the window columns columns->xLeft .. columns->xRight - 1 are drawn.
+static void draw_line(Space& space, Line const& line, RECTL const& rect, POINTL at, std::uint32_t rgb,
+                      RECTL const* columns = nullptr)
 {
+    Font const& font = *space.font;
     DrawScope scope(space);
     cairo_t* cr = scope.cr();
     cairo_rectangle(cr, rect.xLeft, rect.yBottom, rect.xRight - rect.xLeft, rect.yTop - rect.yBottom);
     cairo_clip(cr);
+    if (columns) {
+        cairo_rectangle(cr, columns->xLeft, rect.yBottom, columns->xRight - columns->xLeft, rect.yTop - rect.yBottom);
+        cairo_clip(cr);
+    }
     if (line.mnemonic < line.text.size()) {
         LONG start = at.x + text_advance(font, std::string_view(line.text).substr(0, line.mnemonic));
         LONG end = start + text_advance(font, std::string_view(line.text).substr(line.mnemonic, 1));
@@ -97,6 +107,37 @@ static void draw_line_text(
     draw_run(scope, font, at.x, at.y, line.text, rgb);
 }
 
+// Through the line memo: what was drawn before over the same pixels is copied.
+static void draw_line_text(Space& space, Line const& line, RECTL const& rect, POINTL at, std::uint32_t rgb)
+{
+    PixelSurface surface;
+    if (!pixel_surface(space, surface)) {
+        draw_line(space, line, rect, at, rgb);
+        return;
+    }
+    Target const& target = space.target;
+    LinePlace place { space.font, line.mnemonic, rgb, surface.format, device_rect(target, rect),
+                      target.origin.x + at.x, target.surface_cy - target.origin.y - at.y };
+    // A copy: measuring the mnemonic's place while drawing may lay out other runs.
+    static std::vector<cairo_glyph_t> s_glyphs;
+    s_glyphs = glyph_run(*space.font, line.text).glyphs;
+    LineDraw memo(space, std::move(place), line.text, s_glyphs, rect);
+    switch (memo.start()) {
+    case LineDraw::Left::Nothing:
+        break;
+    case LineDraw::Left::Columns:
+        if (memo.left() < memo.right()) {
+            RECTL columns { memo.left() - target.origin.x, rect.yBottom, memo.right() - target.origin.x, rect.yTop };
+            draw_line(space, line, rect, at, rgb, &columns);
+        }
+        break;
+    case LineDraw::Left::All:
+        draw_line(space, line, rect, at, rgb);
+        break;
+    }
+    memo.finish();
+}
+
 }
 
 LONG GpiCharStringAt(HPS hps, POINTL const* pptlPoint, LONG lCount, PCSZ pchString)
@@ -105,7 +146,7 @@ LONG GpiCharStringAt(HPS hps, POINTL const* pptlPoint, LONG lCount, PCSZ pchStri
     if (!space || !pptlPoint || lCount < 0 || (lCount > 0 && !pchString) || !space->font)
         return GPI_ERROR;
     std::string_view text(pchString ? pchString : "", static_cast<std::size_t>(lCount));
-    if (space->cr) {
+    if (space->visible) {
         DrawScope scope(*space);
         draw_run(scope, *space->font, pptlPoint->x, pptlPoint->y, text, *foreground_rgb(space->colour));
     }
@@ -186,14 +227,14 @@ LONG WinDrawText(HPS hps, LONG cchText, PCSZ lpchText, PRECTL prcl, LONG clrFore
         *prcl = { at.x, at.y - font.descent, at.x + width, at.y + font.ascent };
         return line.consumed;
     }
-    if (!space->cr)
+    if (!space->visible)
         return line.consumed;
-    if (flCmd & DT_ERASERECT) {
+    if ((flCmd & DT_ERASERECT) && !fill_opaque(*space, *prcl, *back)) {
         DrawScope scope(*space);
         scope.set_colour(*back);
         scope.fill(*prcl);
     }
     if (prcl->xRight > prcl->xLeft && prcl->yTop > prcl->yBottom)
-        draw_line_text(*space, font, line, *prcl, at, *fore);
+        draw_line_text(*space, line, *prcl, at, *fore);
     return line.consumed;
 }

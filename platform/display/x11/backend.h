@@ -37,6 +37,9 @@ struct TopWindow {
     TopLevel owner { NoTopLevel };
     cairo_surface_t* surface { nullptr };
     XImage* image { nullptr };      // wraps the surface's pixels for XPutImage
+    // What the window shows, as last sent (rows of the surface's width); empty when that is
+    // not known (never sent, resized, unmapped), and then everything is sent.
+    std::vector<std::uint32_t> on_screen;
     bool shown { false };           // what show() asked for
     bool mapped { false };          // what the server says
     bool ever_mapped { false };
@@ -114,6 +117,13 @@ private:
     bool intern_atoms();
     void wake_if_events_queued();
     void drain_wake();
+    struct Waiting {
+        bool events { false }; // queued in Xlib or readable on the socket
+        bool wake { false };
+    };
+    Waiting waiting();
+    // XFlush when requests were made since the last time (XFlush also reads the socket).
+    void send_requests();
     void handle_event(XEvent&, Events&);
     TopLevel find(::Window) const;
     TopWindow* lookup(TopLevel);
@@ -133,7 +143,11 @@ private:
     // surface.cpp
     bool make_surface(TopWindow&, int cx, int cy);
     void free_surface(TopWindow&);
-    void put_pixels(TopWindow&, int x, int y, int cx, int cy);
+    // Sends a rectangle (X window coordinates) of the backing store: with Send::Changed only
+    // the part that differs from what the window shows, with Send::All (an expose) all of it.
+    enum class Send { Changed, All };
+    void put_pixels(TopWindow&, int x, int y, int cx, int cy, Send);
+    void send_rect(TopWindow&, int x, int y, int cx, int cy);
 
     // input.cpp
     void handle_button(TopLevel, TopWindow&, XButtonEvent const&, Events&);
@@ -171,6 +185,7 @@ private:
     bool m_lost { false };
     bool m_lost_reported { false };
     bool m_compositor { false };
+    unsigned long m_sent_request { 0 }; // NextRequest() at the last send_requests()
 
     std::map<TopLevel, TopWindow> m_windows;
     TopLevel m_next_handle { 1 };

@@ -249,10 +249,37 @@ void Backend::drain_wake()
     [[maybe_unused]] auto got = read(m_wake, &count, sizeof count);
 }
 
+// What waits: events in Xlib's queue, data on the socket, a wake-up. One epoll_wait answers
+// for the descriptors, where asking Xlib would read the socket several times over.
+Backend::Waiting Backend::waiting()
+{
+    Waiting result;
+    result.events = XEventsQueued(m_display, QueuedAlready) > 0;
+    epoll_event ready[2];
+    int const count = epoll_wait(m_epoll, ready, 2, 0);
+    for (int i = 0; i < count; ++i) {
+        if (ready[i].data.fd == m_wake)
+            result.wake = true;
+        else
+            result.events = true;
+    }
+    return result;
+}
+
+void Backend::send_requests()
+{
+    if (NextRequest(m_display) == m_sent_request)
+        return;
+    XFlush(m_display);
+    m_sent_request = NextRequest(m_display);
+}
+
 void Backend::dispatch_pending(Events& events)
 {
-    drain_wake();
-    while (!m_lost && XPending(m_display) > 0) {
+    Waiting const now = m_lost ? Waiting { true, true } : waiting();
+    if (now.wake)
+        drain_wake();
+    while (now.events && !m_lost && XPending(m_display) > 0) {
         XEvent event;
         XNextEvent(m_display, &event);
         // A drag sends a stream of motion; only the latest position matters.
@@ -272,7 +299,8 @@ void Backend::dispatch_pending(Events& events)
         }
         return;
     }
-    XFlush(m_display);
+    // Requests made since the last flush (by event handlers, or calls that leave it to us).
+    send_requests();
 }
 
 TopLevel Backend::find(::Window xid) const
@@ -309,7 +337,7 @@ void Backend::handle_event(XEvent& event, Events& events)
     switch (event.type) {
     case Expose:
         put_pixels(window, event.xexpose.x, event.xexpose.y, event.xexpose.width,
-                   event.xexpose.height);
+                   event.xexpose.height, Send::All);
         break;
     case ButtonPress:
     case ButtonRelease:

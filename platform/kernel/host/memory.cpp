@@ -1,5 +1,7 @@
 // Memory and the system values, from proc/meminfo and the clocks.
+#include <atomic>
 #include <fcntl.h>
+#include <pthread.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -62,6 +64,21 @@ std::optional<std::uint64_t> HostKernel::free_physical_memory()
     return info->mem_available;
 }
 
+// getpid is a system call every time; the answer changes only in a forked child, which
+// forgets it.
+static std::atomic<pid_t> s_pid { 0 };
+
+static pid_t process_id()
+{
+    static bool const registered = pthread_atfork(nullptr, nullptr, [] { s_pid = 0; }) == 0;
+    pid_t pid = s_pid.load(std::memory_order_relaxed);
+    if (pid == 0 || !registered) {
+        pid = getpid();
+        s_pid.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
+}
+
 std::uint64_t HostKernel::ms_since_boot() { return base::clock().boot_ms(); }
 
 // The values the host has no source for are those of a typical OS/2 4.5 system:
@@ -117,7 +134,7 @@ SystemValues HostKernel::system_values()
     values[QSV_TIMER_INTERVAL - 1] = 310;
     values[QSV_MAX_COMP_LENGTH - 1] = 255;
     values[QSV_FOREGROUND_FS_SESSION - 1] = 1;
-    values[QSV_FOREGROUND_PROCESS - 1] = static_cast<ULONG>(getpid());
+    values[QSV_FOREGROUND_PROCESS - 1] = static_cast<ULONG>(process_id());
     return values;
 }
 

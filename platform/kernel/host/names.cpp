@@ -2,9 +2,15 @@
 // components, each matched without regard to case as OS/2 file systems do.
 #include "kernel/host/host.h"
 
+#include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
+#include <mutex>
+#include <string>
+#include <vector>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -91,6 +97,70 @@ bool absolute_name(NameContext const& context, PCSZ name, char (&buffer)[PathSiz
     return !out.overflow;
 }
 
+namespace {
+
+// A directory's entries, for case-insensitive matching without reading it at every lookup
+// (the bar resolves the swap file's name every few seconds). A listing stands while the
+// directory's identity and change times stay; one that changed in the last seconds is not
+// kept, since a second change within the same timestamp tick would go unseen.
+struct Listing {
+    std::string dir;
+    dev_t dev { 0 };
+    ino_t ino { 0 };
+    timespec mtime {};
+    timespec ctime {};
+    std::vector<std::string> names;
+    std::uint64_t used { 0 }; // 0: free
+};
+
+constexpr std::size_t max_listed_entries = 1024; // larger directories are read every time
+constexpr time_t settle_seconds = 2;
+
+std::mutex s_listing_lock;
+std::array<Listing, 8> s_listings;
+std::uint64_t s_listing_clock = 0;
+
+bool same_time(timespec const& a, timespec const& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool still_current(Listing const& listing, struct stat const& st)
+{
+    return listing.dev == st.st_dev && listing.ino == st.st_ino && same_time(listing.mtime, st.st_mtim)
+        && same_time(listing.ctime, st.st_ctim);
+}
+
+// Every entry of the directory; false when it cannot be read.
+bool read_names(char const* dir, std::vector<std::string>& names)
+{
+    int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    names.clear();
+    alignas(8) char entries[8192];
+    ssize_t got;
+    while ((got = getdents64(fd, entries, sizeof entries)) > 0) {
+        for (ssize_t at = 0; at < got;) {
+            auto* entry = reinterpret_cast<dirent64*>(entries + at);
+            at += entry->d_reclen;
+            names.emplace_back(entry->d_name);
+        }
+    }
+    close(fd);
+    return got == 0;
+}
+
+bool match(std::vector<std::string> const& names, char const* wanted, PathWriter& out)
+{
+    for (std::string const& name : names) {
+        if (strcasecmp(name.c_str(), wanted) == 0) {
+            out.append(name);
+            return true;
+        }
+    }
+    return false;
+}
+
+}
+
 // The entry of directory dir whose name equals component without regard to case.
 static bool find_case_insensitive(char const* dir, std::string_view component, PathWriter& out)
 {
@@ -100,24 +170,36 @@ static bool find_case_insensitive(char const* dir, std::string_view component, P
     std::memcpy(wanted, component.data(), component.size());
     wanted[component.size()] = '\0';
 
-    int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    struct stat st;
+    if (stat(dir, &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
-    alignas(8) char entries[8192];
-    bool found = false;
-    ssize_t got;
-    while (!found && (got = getdents64(fd, entries, sizeof entries)) > 0) {
-        for (ssize_t at = 0; at < got;) {
-            auto* entry = reinterpret_cast<dirent64*>(entries + at);
-            at += entry->d_reclen;
-            if (strcasecmp(entry->d_name, wanted) == 0) {
-                out.append(entry->d_name);
-                found = true;
-                break;
+    std::lock_guard guard(s_listing_lock);
+    Listing* slot = &s_listings[0];
+    bool stale = false;
+    for (Listing& listing : s_listings) {
+        if (listing.used && listing.dir == dir) {
+            if (still_current(listing, st)) {
+                listing.used = ++s_listing_clock;
+                return match(listing.names, wanted, out);
             }
+            slot = &listing;
+            stale = true;
+            break;
         }
+        if (listing.used < slot->used)
+            slot = &listing;
     }
-    close(fd);
+    std::vector<std::string> names;
+    if (!read_names(dir, names))
+        return false;
+    bool const found = match(names, wanted, out);
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    bool const settled = st.st_mtim.tv_sec + settle_seconds < now.tv_sec && st.st_ctim.tv_sec + settle_seconds < now.tv_sec;
+    if (settled && names.size() <= max_listed_entries)
+        *slot = { dir, st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, std::move(names), ++s_listing_clock };
+    else if (stale)
+        *slot = {};
     return found;
 }
 

@@ -15,10 +15,10 @@ inline constexpr std::uint32_t opaque(std::uint32_t rgb) { return 0xFF000000u | 
 class Canvas {
 public:
     // A surface cx x cy filled with an opaque colour that the colour table lacks.
-    Canvas(int cx, int cy, std::uint32_t fill = unused_colour)
+    Canvas(int cx, int cy, std::uint32_t fill = unused_colour, cairo_format_t format = CAIRO_FORMAT_ARGB32)
         : m_cx(cx)
         , m_cy(cy)
-        , m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cx, cy))
+        , m_surface(cairo_image_surface_create(format, cx, cy))
     {
         cairo_t* cr = cairo_create(m_surface);
         cairo_set_source_rgb(cr, ((fill >> 16) & 0xFF) / 255.0, ((fill >> 8) & 0xFF) / 255.0, (fill & 0xFF) / 255.0);
@@ -61,6 +61,16 @@ public:
         auto const* row = cairo_image_surface_get_data(m_surface)
             + static_cast<std::ptrdiff_t>(m_cy - 1 - y) * cairo_image_surface_get_stride(m_surface);
         return reinterpret_cast<std::uint32_t const*>(row)[x];
+    }
+
+    // Every pixel, top row first.
+    std::vector<std::uint32_t> pixels() const
+    {
+        std::vector<std::uint32_t> out;
+        for (int y = m_cy - 1; y >= 0; --y)
+            for (int x = 0; x < m_cx; ++x)
+                out.push_back(at(x, y));
+        return out;
     }
 
     int cx() const { return m_cx; }

@@ -226,6 +226,32 @@ TEST_F(NameView, TextModeFoldsOnlyCarriageReturnLineFeed)
     EXPECT_TRUE(fs::exists(root + "/Home/Me/NEW.TXT"));
 }
 
+// The checked-in fixture's directories have not changed for long, so their listings are kept
+// between lookups; the answers must not change with that.
+TEST(KeptListings, AnswerAsTheDirectoriesDo)
+{
+    std::string root = (fs::path(__FILE__).parent_path() / "fixtures" / "desktop").string();
+    kernel::HostKernel host(kernel::HostOptions { root, root });
+    for (int round = 0; round < 3; ++round) {
+        std::string path;
+        ASSERT_EQ(host.host_path_of("C:\\PROC\\SELF\\MOUNTINFO", path), NO_ERROR) << round;
+        EXPECT_EQ(path, root + "/proc/self/mountinfo") << round;
+        ASSERT_EQ(host.host_path_of("c:\\Proc\\Meminfo", path), NO_ERROR) << round;
+        EXPECT_EQ(path, root + "/proc/meminfo") << round;
+        EXPECT_EQ(host.host_path_of("C:\\OS2\\SYSTEM\\SWAPPER.DAT", path), ERROR_PATH_NOT_FOUND) << round;
+    }
+}
+
+TEST_F(NameView, NewEntriesAreFoundAtOnce)
+{
+    EXPECT_EQ(resolve("C:\\ETC\\NEWFILE"), "/etc/NEWFILE") << "may be missing: the spelling asked for";
+    write_file(root + "/etc/NewFile", "n");
+    EXPECT_EQ(resolve("C:\\ETC\\NEWFILE"), "/etc/NewFile");
+    fs::rename(root + "/etc/NewFile", root + "/etc/Renamed");
+    EXPECT_EQ(resolve("C:\\ETC\\NEWFILE"), "/etc/NEWFILE");
+    EXPECT_EQ(resolve("C:\\ETC\\RENAMED"), "/etc/Renamed");
+}
+
 TEST(FakeFiles, ServeContentInTextMode)
 {
     kernel::FakeKernel fake;
