@@ -143,15 +143,15 @@ display::TopLevel ensure_top_level(Window& w)
 {
     if (w.top_level || !driver() || !is_top_level(w) || w.destroying)
         return w.top_level;
-    display::TopLevelSpec spec;
-    spec.rect = screen_rect(w);
-    spec.role = w.role ? *w.role : default_role(w);
-    spec.title = w.text;
-    spec.in_window_list = w.is_frame && (w.frame_flags & FCF_TASKLIST);
+    display::TopLevelSpec wanted;
+    wanted.rect = screen_rect(w);
+    wanted.role = w.role ? *w.role : default_role(w);
+    wanted.title = w.text;
+    wanted.in_window_list = w.is_frame && (w.frame_flags & FCF_TASKLIST);
     if (Window* owner = window_from_handle(w.owner))
         if (Window* owner_top = top_level_window(*owner))
-            spec.transient_for = owner_top->top_level;
-    w.top_level = driver()->create_top_level(spec);
+            wanted.transient_for = owner_top->top_level;
+    w.top_level = driver()->create_top_level(wanted);
     if (w.icon)
         driver()->set_icon(w.top_level, *w.icon);
     return w.top_level;

@@ -23,7 +23,7 @@ struct HeadlessDriver::Window {
     }
 
     TopLevel id { NoTopLevel };
-    TopLevelSpec spec;
+    TopLevelSpec wanted;
     Rect rect;
     bool visible { false };
     bool minimized { false };
@@ -100,17 +100,17 @@ HeadlessDriver::Window const* HeadlessDriver::find(TopLevel id) const
 }
 
 // A new window goes on top of the stack, as a newly mapped window does.
-TopLevel HeadlessDriver::create_top_level(TopLevelSpec const& spec)
+TopLevel HeadlessDriver::create_top_level(TopLevelSpec const& wanted)
 {
     auto window = std::make_unique<Window>();
     window->id = m_next_id++;
-    window->spec = spec;
-    window->rect = spec.rect;
-    window->surface = new_surface(spec.rect.cx, spec.rect.cy);
+    window->wanted = wanted;
+    window->rect = wanted.rect;
+    window->surface = new_surface(wanted.rect.cx, wanted.rect.cy);
     TopLevel id = window->id;
     m_stack.push_back(std::move(window));
-    TRACE(Display, "create %u (%d,%d %dx%d) '%s'", id, spec.rect.x, spec.rect.y, spec.rect.cx, spec.rect.cy,
-        spec.title.c_str());
+    TRACE(Display, "create %u (%d,%d %dx%d) '%s'", id, wanted.rect.x, wanted.rect.y, wanted.rect.cx, wanted.rect.cy,
+        wanted.title.c_str());
     return id;
 }
 
@@ -178,7 +178,7 @@ void HeadlessDriver::restore(TopLevel id)
 void HeadlessDriver::set_title(TopLevel id, std::string const& title)
 {
     if (Window* window = find(id))
-        window->spec.title = title;
+        window->wanted.title = title;
 }
 
 void HeadlessDriver::set_icon(TopLevel id, Image const& icon)
@@ -366,8 +366,8 @@ std::optional<TopLevelInfo> HeadlessDriver::info(TopLevel id) const
         return std::nullopt;
     TopLevelInfo info;
     info.rect = window->rect;
-    info.role = window->spec.role;
-    info.title = window->spec.title;
+    info.role = window->wanted.role;
+    info.title = window->wanted.title;
     info.visible = window->visible;
     info.minimized = window->minimized;
     info.focused = m_focus == id;
@@ -375,8 +375,8 @@ std::optional<TopLevelInfo> HeadlessDriver::info(TopLevel id) const
         info.icon = { window->icon->cx, window->icon->cy };
     info.raise_count = window->raise_count;
     info.flush_count = window->flush_count;
-    info.in_window_list = window->spec.in_window_list;
-    info.transient_for = window->spec.transient_for;
+    info.in_window_list = window->wanted.in_window_list;
+    info.transient_for = window->wanted.transient_for;
     return info;
 }
 

@@ -34,16 +34,16 @@ Point Backend::x_origin(Rect const& rect) const
     return { rect.x, screen_size().cy - rect.y - rect.cy };
 }
 
-TopLevel Backend::create_top_level(TopLevelSpec const& spec)
+TopLevel Backend::create_top_level(TopLevelSpec const& wanted)
 {
     if (m_lost)
         return NoTopLevel;
     TopWindow window;
-    window.role = spec.role;
-    window.rect = spec.rect;
-    window.rect.cx = std::max(1, spec.rect.cx);
-    window.rect.cy = std::max(1, spec.rect.cy);
-    window.owner = spec.transient_for;
+    window.role = wanted.role;
+    window.rect = wanted.rect;
+    window.rect.cx = std::max(1, wanted.rect.cx);
+    window.rect.cy = std::max(1, wanted.rect.cy);
+    window.owner = wanted.transient_for;
     if (!make_surface(window, window.rect.cx, window.rect.cy))
         return NoTopLevel;
 
@@ -53,9 +53,9 @@ TopLevel Backend::create_top_level(TopLevelSpec const& spec)
     attributes.border_pixel = 0;
     attributes.background_pixmap = None; // the backing store answers exposes, no flash
     attributes.bit_gravity = NorthWestGravity;
-    attributes.event_mask = event_mask_for(spec.role);
-    attributes.override_redirect = spec.role == Role::Popup;
-    attributes.save_under = spec.role == Role::Popup;
+    attributes.event_mask = event_mask_for(wanted.role);
+    attributes.override_redirect = wanted.role == Role::Popup;
+    attributes.save_under = wanted.role == Role::Popup;
     window.xid = XCreateWindow(m_display, m_root, origin.x, origin.y,
                                static_cast<unsigned>(window.rect.cx),
                                static_cast<unsigned>(window.rect.cy), 0, m_depth, InputOutput,
@@ -67,14 +67,14 @@ TopLevel Backend::create_top_level(TopLevelSpec const& spec)
         free_surface(window);
         return NoTopLevel;
     }
-    set_wm_hints(window, spec);
-    set_window_type(window, spec);
-    if (spec.role != Role::Popup)
+    set_wm_hints(window, wanted);
+    set_window_type(window, wanted);
+    if (wanted.role != Role::Popup)
         make_drop_target(window);
 
     TopLevel const handle = m_next_handle++;
     m_windows.emplace(handle, std::move(window));
-    set_title(handle, spec.title);
+    set_title(handle, wanted.title);
     XFlush(m_display);
     return handle;
 }
@@ -92,10 +92,10 @@ void Backend::destroy_top_level(TopLevel handle)
     m_windows.erase(handle);
 }
 
-void Backend::set_wm_hints(TopWindow& window, TopLevelSpec const& spec)
+void Backend::set_wm_hints(TopWindow& window, TopLevelSpec const& wanted)
 {
     XClassHint class_hint {};
-    std::string const wm_class = spec.wm_class.empty() ? std::string("orvel") : spec.wm_class;
+    std::string const wm_class = wanted.wm_class.empty() ? std::string("orvel") : wanted.wm_class;
     class_hint.res_name = const_cast<char*>(wm_class.c_str());
     class_hint.res_class = const_cast<char*>(wm_class.c_str());
     XSetClassHint(m_display, window.xid, &class_hint);
@@ -150,16 +150,16 @@ void Backend::set_size_hints(TopWindow& window)
     XFree(hints);
 }
 
-void Backend::set_window_type(TopWindow& window, TopLevelSpec const& spec)
+void Backend::set_window_type(TopWindow& window, TopLevelSpec const& wanted)
 {
     Atom type = m_atoms.net_wm_window_type_normal;
-    if (spec.role == Role::Dialog || spec.role == Role::MessageBox)
+    if (wanted.role == Role::Dialog || wanted.role == Role::MessageBox)
         type = m_atoms.net_wm_window_type_dialog;
-    else if (spec.role == Role::Popup)
+    else if (wanted.role == Role::Popup)
         type = m_atoms.net_wm_window_type_popup_menu;
     XChangeProperty(m_display, window.xid, m_atoms.net_wm_window_type, XA_ATOM, 32,
                     PropModeReplace, reinterpret_cast<unsigned char const*>(&type), 1);
-    if (spec.role == Role::Popup || spec.in_window_list)
+    if (wanted.role == Role::Popup || wanted.in_window_list)
         return;
     Atom const states[] = { m_atoms.net_wm_state_skip_taskbar, m_atoms.net_wm_state_skip_pager };
     XChangeProperty(m_display, window.xid, m_atoms.net_wm_state, XA_ATOM, 32, PropModeReplace,
