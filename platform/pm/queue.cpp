@@ -33,7 +33,7 @@ struct Queue {
     std::mutex lock;
     std::deque<QMSG> posted;
     std::deque<std::function<void()>> tasks;
-    std::thread::id window_thread;
+    std::atomic<std::thread::id> window_thread; // read by other threads that post or send
     std::function<void()> idle_hook;
     int idle_calls { 0 };
     bool starved { false };
@@ -247,7 +247,7 @@ void reset_queue()
     queue().calls.clear();
     queue().default_depth = 0;
     queue().idle_calls = 0;
-    queue().window_thread = {};
+    queue().window_thread = std::thread::id {};
     g_signal_pending = 0;
 }
 
@@ -378,7 +378,7 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     if (!on_window_thread()) {
         // Without a window thread there is nobody to answer: fail rather than wait for ever.
-        if (queue().window_thread == std::thread::id {})
+        if (queue().window_thread.load() == std::thread::id {})
             return nullptr;
         auto done = std::make_shared<std::promise<MRESULT>>();
         auto result = done->get_future();
