@@ -1,5 +1,5 @@
 // The program's resources as the platform finds them: pictures, the popup menu, and an
-// enlarged PNG of every picture (resource-pictures/ in the working directory) to look at.
+// enlarged PNG of every picture (under $ORVEL_ARTIFACTS, /tmp/orvel-artifacts by default) to look at.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -69,8 +69,10 @@ void write_png(PICTURE const& picture, PictureCase const& c, int scale)
         }
     }
     cairo_surface_mark_dirty(surface);
-    std::filesystem::create_directories("resource-pictures");
-    std::string const path = std::string("resource-pictures/") + c.name + ".png";
+    char const* artifacts = std::getenv("ORVEL_ARTIFACTS");
+    std::string const dir = std::string(artifacts ? artifacts : "/tmp/orvel-artifacts") + "/resource-pictures";
+    std::filesystem::create_directories(dir);
+    std::string const path = dir + "/" + c.name + ".png";
     EXPECT_EQ(cairo_surface_write_to_png(surface, path.c_str()), CAIRO_STATUS_SUCCESS) << path;
     cairo_surface_destroy(surface);
 }
