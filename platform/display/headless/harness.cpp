@@ -144,7 +144,8 @@ void Session::drag(Where from, Where to, int steps, int button)
 
 void Session::right_click(Where at) { click(at, 2); }
 
-void Session::key(USHORT vkey, unsigned modifiers)
+// Down and up, to the window that has the focus.
+void Session::press_key(USHORT vkey, char32_t ch, unsigned modifiers)
 {
     auto* d = driver();
     if (!d)
@@ -154,7 +155,7 @@ void Session::key(USHORT vkey, unsigned modifiers)
         display::KeyEvent e;
         e.down = down;
         e.vkey = vkey;
-        e.ch = vkey == VK_SPACE ? U' ' : 0;
+        e.ch = ch;
         e.modifiers = modifiers;
         e.time_ms = event_time();
         d->inject_key(target, e);
@@ -162,22 +163,8 @@ void Session::key(USHORT vkey, unsigned modifiers)
     }
 }
 
-void Session::key(char ch, unsigned modifiers)
-{
-    auto* d = driver();
-    if (!d)
-        return;
-    display::TopLevel target = pm::top_level_of(WinQueryFocus(HWND_DESKTOP));
-    for (bool down : { true, false }) {
-        display::KeyEvent e;
-        e.down = down;
-        e.ch = static_cast<unsigned char>(ch);
-        e.modifiers = modifiers;
-        e.time_ms = event_time();
-        d->inject_key(target, e);
-        pump();
-    }
-}
+void Session::key(USHORT vkey, unsigned modifiers) { press_key(vkey, vkey == VK_SPACE ? U' ' : 0, modifiers); }
+void Session::key(char ch, unsigned modifiers) { press_key(0, static_cast<unsigned char>(ch), modifiers); }
 
 void Session::drop_colour(Where at, ULONG rgb, bool ctrl)
 {

@@ -85,6 +85,7 @@ public:
 
 private:
     std::uint32_t event_time() const;
+    void press_key(USHORT vkey, char32_t ch, unsigned modifiers);
     void pointer(display::PointerEvent::Kind kind, POINTL at, int button, unsigned modifiers);
 
     base::ManualClock m_clock;
