@@ -125,6 +125,15 @@ private:
     // XFlush when requests were made since the last time (XFlush also reads the socket).
     void send_requests();
     void handle_event(XEvent&, Events&);
+    // A window property as the server holds it; nothing when it can't be read or the
+    // connection is lost. type AnyPropertyType takes whatever is there.
+    struct Property {
+        Atom type { None };
+        int format { 0 };
+        std::vector<unsigned char> bytes; // count items of format / 8 bytes (32-bit items as longs)
+        unsigned long count { 0 };
+    };
+    std::optional<Property> read_property(::Window, Atom property, long max_items, bool remove, Atom type);
     TopLevel find(::Window) const;
     TopWindow* lookup(TopLevel);
 
@@ -166,6 +175,7 @@ private:
     void make_drop_target(TopWindow&);
     void handle_xdnd(XClientMessageEvent const&);
     void handle_drop_data(TopLevel, XSelectionEvent const&, Events&);
+    std::optional<DropEvent> parse_drop_data(Property const&) const;
     void choose_drag_type(XClientMessageEvent const&);
     void send_xdnd_status(bool accept);
     void send_xdnd_finished(bool accepted);

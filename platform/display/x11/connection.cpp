@@ -303,6 +303,28 @@ void Backend::dispatch_pending(Events& events)
     send_requests();
 }
 
+std::optional<Backend::Property> Backend::read_property(::Window window, Atom property, long max_items, bool remove,
+                                                      Atom type)
+{
+    Property result;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    int status = XGetWindowProperty(m_display, window, property, 0, max_items, remove ? True : False, type,
+                                    &result.type, &result.format, &result.count, &after, &data);
+    if (status != Success || m_lost) {
+        if (status == Success && data)
+            XFree(data);
+        return std::nullopt;
+    }
+    // Xlib hands 32-bit items back as longs.
+    std::size_t item = result.format == 32 ? sizeof(long) : static_cast<std::size_t>(result.format / 8);
+    if (data) {
+        result.bytes.assign(data, data + item * result.count);
+        XFree(data);
+    }
+    return result;
+}
+
 TopLevel Backend::find(::Window xid) const
 {
     for (auto const& [handle, window] : m_windows) {

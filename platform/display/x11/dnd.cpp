@@ -159,22 +159,12 @@ void Backend::choose_drag_type(XClientMessageEvent const& enter)
 {
     std::vector<Atom> offered;
     if (enter.data.l[1] & 1) {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(m_display, m_drag.source, m_atoms.xdnd_type_list, 0, 256, False,
-                               XA_ATOM, &type, &format, &count, &after, &data)
-                == Success
-            && !m_lost && data) {
-            if (type == XA_ATOM && format == 32) {
-                auto const* atoms = reinterpret_cast<Atom const*>(data);
-                offered.assign(atoms, atoms + count);
-            }
+        auto list = read_property(m_drag.source, m_atoms.xdnd_type_list, 256, false, XA_ATOM);
+        if (list && list->type == XA_ATOM && list->format == 32) {
+            auto const* atoms = reinterpret_cast<long const*>(list->bytes.data());
+            for (unsigned long k = 0; k < list->count; ++k)
+                offered.push_back(static_cast<Atom>(atoms[k]));
         }
-        if (data)
-            XFree(data);
     } else {
         for (int i = 2; i <= 4; ++i) {
             if (enter.data.l[i] != None)
@@ -257,53 +247,54 @@ void Backend::send_xdnd_finished(bool accepted)
     XSendEvent(m_display, m_drag.source, False, NoEventMask, &event);
 }
 
+// Latin-1 (STRING) turned into UTF-8.
+static std::string latin1_to_utf8(std::string_view text)
+{
+    std::string utf8;
+    for (unsigned char c : text) {
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else {
+            utf8 += static_cast<char>(0xc0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3f));
+        }
+    }
+    return utf8;
+}
+
+std::optional<DropEvent> Backend::parse_drop_data(Property const& data) const
+{
+    DropEvent parsed;
+    if (m_drag.type == m_atoms.mime_color && data.format == 16 && data.count >= 3) {
+        // Four 16-bit channels, red, green, blue and alpha; alpha is not used.
+        auto const* channels = reinterpret_cast<unsigned short const*>(data.bytes.data());
+        parsed.kind = DropEvent::Kind::Colour;
+        parsed.rgb = (static_cast<std::uint32_t>(channels[0] >> 8) << 16)
+            | (static_cast<std::uint32_t>(channels[1] >> 8) << 8) | (channels[2] >> 8u);
+        return parsed;
+    }
+    if (data.format != 8)
+        return std::nullopt;
+    std::string text(reinterpret_cast<char const*>(data.bytes.data()), data.count);
+    if (data.type == XA_STRING)
+        text = latin1_to_utf8(text);
+    auto read = parse_dropped_text(text);
+    if (!read)
+        return std::nullopt;
+    parsed.kind = read->kind;
+    parsed.rgb = read->rgb;
+    parsed.font = read->font;
+    return parsed;
+}
+
 void Backend::handle_drop_data(TopLevel handle, XSelectionEvent const& event, Events& events)
 {
     if (!m_drag.converting || event.selection != m_atoms.xdnd_selection)
         return;
     std::optional<DropEvent> drop;
     if (event.property != None) {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(m_display, event.requestor, event.property, 0, 4096, True,
-                               AnyPropertyType, &type, &format, &count, &after, &data)
-                == Success
-            && !m_lost && data) {
-            DropEvent parsed;
-            if (m_drag.type == m_atoms.mime_color && format == 16 && count >= 3) {
-                // Four 16-bit channels, red, green, blue and alpha; alpha is not used.
-                auto const* channels = reinterpret_cast<unsigned short const*>(data);
-                parsed.kind = DropEvent::Kind::Colour;
-                parsed.rgb = (static_cast<std::uint32_t>(channels[0] >> 8) << 16)
-                    | (static_cast<std::uint32_t>(channels[1] >> 8) << 8) | (channels[2] >> 8u);
-                drop = parsed;
-            } else if (format == 8) {
-                std::string text(reinterpret_cast<char const*>(data), count);
-                if (type == XA_STRING) {
-                    std::string utf8;
-                    for (unsigned char c : text) {
-                        if (c < 0x80) {
-                            utf8 += static_cast<char>(c);
-                        } else {
-                            utf8 += static_cast<char>(0xc0 | (c >> 6));
-                            utf8 += static_cast<char>(0x80 | (c & 0x3f));
-                        }
-                    }
-                    text = utf8;
-                }
-                if (auto read = parse_dropped_text(text)) {
-                    parsed.kind = read->kind;
-                    parsed.rgb = read->rgb;
-                    parsed.font = read->font;
-                    drop = parsed;
-                }
-            }
-        }
-        if (data)
-            XFree(data);
+        if (auto data = read_property(event.requestor, event.property, 4096, true, AnyPropertyType))
+            drop = parse_drop_data(*data);
     }
     if (drop && !m_lost) {
         // The modifier state of the drop itself: Ctrl sends a colour to the foreground.

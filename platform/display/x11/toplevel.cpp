@@ -365,24 +365,13 @@ void Backend::handle_unmap(TopLevel handle, TopWindow& window, Events& events)
 
 void Backend::handle_wm_state(TopLevel handle, TopWindow& window, Events& events)
 {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(m_display, window.xid, m_atoms.wm_state, 0, 2, False,
-                           m_atoms.wm_state, &type, &format, &count, &after, &data)
-            != Success
-        || m_lost)
+    auto state = read_property(window.xid, m_atoms.wm_state, 2, false, m_atoms.wm_state);
+    if (!state || state->type != m_atoms.wm_state || state->format != 32 || state->count < 1)
         return;
-    if (type == m_atoms.wm_state && format == 32 && count >= 1) {
-        long const state = reinterpret_cast<long*>(data)[0];
-        window.wm_managed = true;
-        if (state == IconicState || state == NormalState)
-            set_minimized(handle, window, state == IconicState, events);
-    }
-    if (data)
-        XFree(data);
+    long const value = reinterpret_cast<long const*>(state->bytes.data())[0];
+    window.wm_managed = true;
+    if (value == IconicState || value == NormalState)
+        set_minimized(handle, window, value == IconicState, events);
 }
 
 void Backend::set_minimized(TopLevel handle, TopWindow& window, bool minimized, Events& events)
