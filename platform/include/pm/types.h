@@ -22,6 +22,7 @@ using PPVOID = void**;
 using PULONG = ULONG*;
 using PLONG = LONG*;
 using PUSHORT = USHORT*;
+using PSHORT = SHORT*;
 
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;

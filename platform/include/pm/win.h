@@ -170,6 +170,10 @@ inline constexpr ULONG FCF_NOBYTEALIGN = 0x00001000;
 inline constexpr ULONG FCF_NOMOVEWITHOWNER = 0x00002000;
 inline constexpr ULONG FCF_ICON = 0x00004000;
 inline constexpr ULONG FCF_ACCELTABLE = 0x00008000;
+inline constexpr ULONG FCF_SCREENALIGN = 0x00020000;
+inline constexpr ULONG FCF_CLOSEBUTTON = 0x04000000;
+
+inline constexpr ULONG FS_DLGBORDER = 0x00000080;
 
 inline constexpr ULONG FID_SYSMENU = 0x8002;
 inline constexpr ULONG FID_TITLEBAR = 0x8003;
@@ -337,6 +341,39 @@ MRESULT WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT WinSendDlgItemMsg(HWND hwndDlg, ULONG idItem, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL WinSetDlgItemText(HWND hwndDlg, ULONG idItem, PCSZ pszText);
 ULONG WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG lMaxText, PSZ pszText);
+// The item's text as a decimal number (signed or unsigned 16-bit); FALSE when it is not one.
+BOOL WinQueryDlgItemShort(HWND hwndDlg, ULONG idItem, PSHORT pResult, BOOL fSigned);
+BOOL WinSetDlgItemShort(HWND hwndDlg, ULONG idItem, USHORT usValue, BOOL fSigned);
+
+// ---- File dialog ----------------------------------------------------------------------
+inline constexpr ULONG FDS_OPEN_DIALOG = 0x0100;
+inline constexpr ULONG FDS_CENTER = 0x0001;
+
+// The file dialog's record: the caller fills cbSize, fl, pszTitle and szFullFile (an initial
+// directory, ending in a slash, or an initial full file name); on DID_OK szFullFile holds
+// the chosen file's full name.
+inline constexpr ULONG CCHMAXPATH = 260;
+struct FILEDLG {
+    ULONG cbSize;
+    ULONG fl;
+    ULONG lReturn; // DID_OK or DID_CANCEL
+    PSZ pszTitle;
+    PSZ pszOKButton;
+    CHAR szFullFile[CCHMAXPATH];
+};
+using PFILEDLG = FILEDLG*;
+// Runs the modal file dialog; returns the dialog window's handle (non-zero) once it closes,
+// with the outcome in lReturn.
+HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, PFILEDLG pfild);
+
+// ---- Caret ----------------------------------------------------------------------------
+inline constexpr ULONG CURSOR_SOLID = 0x0000;
+inline constexpr ULONG CURSOR_FLASH = 0x0004;
+inline constexpr ULONG CURSOR_SETPOS = 0x8000;
+// One caret for the window that has the focus; coordinates in hwnd's window coordinates.
+BOOL WinCreateCursor(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy, ULONG fs, PRECTL prclClip);
+BOOL WinShowCursor(HWND hwnd, BOOL fShow);
+BOOL WinDestroyCursor(HWND hwnd);
 
 // ---- Clipboard ------------------------------------------------------------------------
 inline constexpr ULONG CF_TEXT = 1;
@@ -381,13 +418,17 @@ struct MENUDEF {
 };
 
 // A dialog template: the dialog window first, then its controls; dialog units, PM origin.
+// The dialog item's frame creation flags (FCF_) go in flCreateFlags; a control's creation
+// data (SLDCDATA, BTNCDATA ...) in pCtlData.
 struct DLGITEMDEF {
     PCSZ pszClass;
     USHORT id;
     PCSZ pszText;
     ULONG flStyle;
     SHORT x, y, cx, cy;
-    PCSZ pszFont; // PP_FONTNAMESIZE for the window, or nullptr
+    PCSZ pszFont { nullptr }; // PP_FONTNAMESIZE for the window, or nullptr
+    ULONG flCreateFlags { 0 };
+    void const* pCtlData { nullptr };
 };
 struct DLGDEF {
     ULONG cItems;
