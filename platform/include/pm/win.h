@@ -29,6 +29,7 @@ inline constexpr ULONG WM_PRESPARAMCHANGED = 0x002F;
 inline constexpr ULONG WM_CONTROL = 0x0030;
 inline constexpr ULONG WM_MENUSELECT = 0x0034;
 inline constexpr ULONG WM_MENUEND = 0x0035;
+inline constexpr ULONG WM_QUERYDLGCODE = 0x003A; // a control answers with its DLGC_ flags
 inline constexpr ULONG WM_INITDLG = 0x003B;
 inline constexpr ULONG WM_UPDATEFRAME = 0x0042;
 inline constexpr ULONG WM_TRACKFRAME = 0x0045;
@@ -66,6 +67,21 @@ inline constexpr USHORT KC_SHIFT = 0x0008;
 inline constexpr USHORT KC_CTRL = 0x0010;
 inline constexpr USHORT KC_ALT = 0x0020;
 inline constexpr USHORT KC_KEYUP = 0x0040;
+
+// A WM_CHAR with KC_CHAR carries a whole Unicode code point: its low 16 bits in mp2's low
+// word, bits 16 to 20 in mp1's top byte (KC_SCANCODE is then clear). Window texts are UTF-8.
+inline ULONG CHARFROMMP(MPARAM mp1, MPARAM mp2)
+{
+    return (LONGFROMMP(mp2) & 0xFFFF) | ((LONGFROMMP(mp1) >> 24) & 0x1F) << 16;
+}
+inline MPARAM MPFROMCHARFLAGS(USHORT fs, UCHAR repeat, ULONG codepoint)
+{
+    return MPFROMLONG(fs | static_cast<ULONG>(repeat) << 16 | ((codepoint >> 16) & 0x1F) << 24);
+}
+inline MPARAM MPFROMCHARVKEY(ULONG codepoint, USHORT vkey)
+{
+    return MPFROM2SHORT(static_cast<USHORT>(codepoint & 0xFFFF), vkey);
+}
 
 inline constexpr USHORT VK_BUTTON1 = 0x01;
 inline constexpr USHORT VK_BUTTON2 = 0x02;
@@ -329,6 +345,19 @@ HWND WinLoadMenu(HWND hwndFrame, HMODULE hmod, ULONG idMenu);
 BOOL WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y, LONG idItem, ULONG fs);
 
 // ---- Dialogs --------------------------------------------------------------------------
+// WM_QUERYDLGCODE answers: what kind of control a dialog's keyboard handling deals with.
+inline constexpr ULONG DLGC_ENTRYFIELD = 0x0001; // takes characters: no plain-letter mnemonics
+inline constexpr ULONG DLGC_BUTTON = 0x0002;
+inline constexpr ULONG DLGC_RADIOBUTTON = 0x0004;
+inline constexpr ULONG DLGC_STATIC = 0x0008;     // never takes the focus
+inline constexpr ULONG DLGC_DEFAULT = 0x0010;    // the default push button
+inline constexpr ULONG DLGC_PUSHBUTTON = 0x0020;
+inline constexpr ULONG DLGC_CHECKBOX = 0x0040;
+inline constexpr ULONG DLGC_SCROLLBAR = 0x0080;  // uses the arrow keys itself (sliders too)
+inline constexpr ULONG DLGC_MENU = 0x0100;
+inline constexpr ULONG DLGC_TABONCLICK = 0x0200;
+inline constexpr ULONG DLGC_SPINBUTTON = 0x0400; // takes characters and the Up and Down keys
+
 inline constexpr ULONG DID_OK = 1;
 inline constexpr ULONG DID_CANCEL = 2;
 inline constexpr ULONG DID_ERROR = 0xFFFF;
