@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bar/bar.h"
-#include "display/headless/harness.h"
+#include "testing/harness.h"
 #include "kernel/fake/fake_kernel.h"
 #include "mail/mail.h"
 #include "pm/gpi.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "display/headless/harness.h"
+#include "testing/harness.h"
 #include "pm/ctls.h"
 #include "pm/gpi.h"
 #include "pm/pm.h"

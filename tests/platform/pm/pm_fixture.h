@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display/headless/harness.h"
+#include "testing/harness.h"
 #include "pm/pm.h"
 #include "pm/win.h"
 

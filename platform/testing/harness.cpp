@@ -1,5 +1,5 @@
 // The test harness: a headless session, the manual clock, scripted loops and injected input.
-#include "display/headless/harness.h"
+#include "testing/harness.h"
 
 #include <memory>
 
