@@ -11,8 +11,8 @@
 #include <pthread.h>
 #include <unordered_set>
 
+#include "base/streams.h"
 #include "base/trace.h"
-#include "kernel/host/host.h"
 #include "kernel/kernel.h"
 
 namespace kernel {
@@ -187,7 +187,7 @@ FILE* DosFOpen(PCSZ pszFileName, PCSZ pszMode)
     mode[n] = '\0';
     FILE* file = kernel::current().open_file(pszFileName, mode);
     bool text_read = mode[0] == 'r' && !std::strchr(mode, '+') && !std::strchr(mode, 'b');
-    return file && text_read ? kernel::host::open_folding_stream(file) : file;
+    return file && text_read ? base::open_folding_stream(file) : file;
 }
 
 // ---- Memory ---------------------------------------------------------------------------

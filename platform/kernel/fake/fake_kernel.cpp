@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "base/clock.h"
+#include "base/streams.h"
 #include "base/verify.h"
-#include "kernel/host/host.h"
 
 namespace kernel {
 
@@ -163,7 +163,7 @@ FILE* FakeKernel::open_file(PCSZ name, PCSZ mode)
     auto it = files.find(key_of(name));
     if (it == files.end() || (it->second.attributes & FILE_DIRECTORY))
         return nullptr;
-    return host::open_memory_stream(it->second.content.data(), it->second.content.size());
+    return base::open_memory_stream(it->second.content.data(), it->second.content.size());
 }
 
 FakeKernelScope::FakeKernelScope(FakeKernel& kernel)

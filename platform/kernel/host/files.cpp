@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/streams.h"
 #include "kernel/host/host_kernel.h"
 
 namespace kernel {
@@ -92,11 +93,11 @@ FILE* HostKernel::open_served_locked(char const* absolute)
         auto info = meminfo_locked();
         char text[128];
         config_text(info ? info->swap_total / 1024 : 0, text);
-        return host::open_memory_stream(text, std::strlen(text));
+        return base::open_memory_stream(text, std::strlen(text));
     }
     // The swap file's content is nobody's business; it reads as empty.
     if (strcasecmp(absolute, ServedSwapFile) == 0)
-        return host::open_memory_stream("", 0);
+        return base::open_memory_stream("", 0);
     return nullptr;
 }
 

@@ -1,6 +1,5 @@
 // The pieces of the host kernel, each a small function over text or a path that a test can
-// hand it: the /proc parsers, the drive table, the file-name view, the country mapping and
-// the C streams the kernel serves.
+// hand it: the /proc parsers, the drive table, the file-name view and the country mapping.
 #pragma once
 
 #include <cstdint>
@@ -74,11 +73,5 @@ bool absolute_name(NameContext const& context, PCSZ name, char (&out)[PathSize])
 // exact spelling first). With Leaf::MayBeMissing the last component need not exist.
 enum class Leaf { MustExist, MayBeMissing };
 APIRET host_path(NameContext const& context, char const* absolute, Leaf leaf, char (&out)[PathSize]);
-
-// ---- streams.cpp ----------------------------------------------------------------------
-// A read-only stream over a copy of data.
-FILE* open_memory_stream(char const* data, std::size_t size);
-// A read-only stream over binary that reads CR LF as LF; closing it closes binary.
-FILE* open_folding_stream(FILE* binary);
 
 }

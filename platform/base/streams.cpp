@@ -1,11 +1,12 @@
-// C streams the kernel makes itself: a served file's text, and a text-mode view of a file
-// that reads CR LF as LF. Each owns what it reads from until fclose.
-#include "kernel/host/host.h"
+// C streams made in memory: a served file's text, and a text-mode view of a file that reads
+// CR LF as LF. Each owns what it reads from until fclose.
+#include "base/streams.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-namespace kernel::host {
+namespace base {
 
 namespace {
 
