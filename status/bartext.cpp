@@ -167,10 +167,8 @@ static void mail_step()
 
 void BarText()
 {
-    time_t now = DosTime(nullptr);
     tm tmNow;
-    std::memset(&tmNow, 0, sizeof tmNow);
-    localtime_r(&now, &tmNow);
+    DosLocalTime(DosTime(nullptr), &tmNow);
 
     CopyText(szBar, " ");
     szDate[0] = szTime[0] = szVMem[0] = szPMem[0] = '\0';

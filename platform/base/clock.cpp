@@ -16,6 +16,15 @@ std::uint64_t HostClock::monotonic_ms() const { return read_ms(CLOCK_MONOTONIC);
 std::uint64_t HostClock::boot_ms() const { return read_ms(CLOCK_BOOTTIME); }
 std::time_t HostClock::wall_time() const { return std::time(nullptr); }
 
+bool local_time(std::time_t t, std::tm& out)
+{
+    out = {};
+    if (localtime_r(&t, &out))
+        return true;
+    out = {};
+    return false;
+}
+
 static HostClock const s_host_clock;
 static Clock const* s_clock = &s_host_clock;
 

@@ -44,6 +44,9 @@ private:
     std::time_t m_wall_time { 0 };
 };
 
+// The local date and time (TZ applies) of t; false, with out all zero, when t has none.
+bool local_time(std::time_t t, std::tm& out);
+
 // The clock in force; the host clock unless a test installed another.
 Clock const& clock();
 void set_clock(Clock const* clock); // nullptr restores the host clock

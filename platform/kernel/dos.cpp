@@ -11,6 +11,7 @@
 #include <pthread.h>
 #include <unordered_set>
 
+#include "base/clock.h"
 #include "base/streams.h"
 #include "base/trace.h"
 #include "kernel/kernel.h"
@@ -319,4 +320,11 @@ time_t DosTime(time_t* pt)
     if (pt)
         *pt = now;
     return now;
+}
+
+APIRET DosLocalTime(time_t t, tm* ptm)
+{
+    if (!ptm)
+        return ERROR_INVALID_PARAMETER;
+    return base::local_time(t, *ptm) ? NO_ERROR : ERROR_INVALID_PARAMETER;
 }

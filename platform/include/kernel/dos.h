@@ -188,3 +188,6 @@ APIRET DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG param, ULONG flag, ULONG 
 
 // The time of day in seconds since 1970, as time() gives it; tests run it on a manual clock.
 time_t DosTime(time_t* pt);
+// The local date and time (TZ applies) of t, a time DosTime gave, into *ptm.
+// ERROR_INVALID_PARAMETER when ptm is null or t cannot be broken down; *ptm is then all zero.
+APIRET DosLocalTime(time_t t, tm* ptm);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/statvfs.h>
 
 #include "base/clock.h"
@@ -139,6 +140,43 @@ TEST(DosFake, ValuesComeFromTheTables)
     EXPECT_EQ(current, 3u);
     EXPECT_EQ(map, 0xFu); // A: B: C: D:
     base::set_clock(nullptr);
+}
+
+// The local time follows TZ, across a day, a month and summer time; POSIX rules need no
+// time zone files.
+TEST(DosLocalTime, BreaksDownInTheTimeZone)
+{
+    struct Case {
+        char const* tz;
+        time_t t;
+        int year, month, day, hour, minute, dst;
+    };
+    Case const cases[] = {
+        { "UTC0", 1766400000, 2025, 12, 22, 10, 40, 0 },
+        { "EST5EDT,M3.2.0,M11.1.0", 1766400000, 2025, 12, 22, 5, 40, 0 },
+        { "EST5EDT,M3.2.0,M11.1.0", 1751328000, 2025, 6, 30, 20, 0, 1 },
+        { "<+0530>-5:30", 1766400000, 2025, 12, 22, 16, 10, 0 },
+    };
+    for (auto const& c : cases) {
+        setenv("TZ", c.tz, 1);
+        tzset();
+        tm now;
+        ASSERT_EQ(DosLocalTime(c.t, &now), NO_ERROR) << c.tz;
+        EXPECT_EQ(now.tm_year + 1900, c.year) << c.tz;
+        EXPECT_EQ(now.tm_mon + 1, c.month) << c.tz;
+        EXPECT_EQ(now.tm_mday, c.day) << c.tz;
+        EXPECT_EQ(now.tm_hour, c.hour) << c.tz;
+        EXPECT_EQ(now.tm_min, c.minute) << c.tz;
+        EXPECT_EQ(now.tm_isdst, c.dst) << c.tz;
+    }
+    setenv("TZ", "UTC", 1);
+    tzset();
+
+    EXPECT_EQ(DosLocalTime(0, nullptr), ERROR_INVALID_PARAMETER);
+    tm past_years;
+    past_years.tm_year = 7;
+    EXPECT_EQ(DosLocalTime(std::numeric_limits<time_t>::max(), &past_years), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(past_years.tm_year, 0); // a failed call leaves nothing half-filled
 }
 
 TEST(DosFake, ErrorModeAndMemoryAndThreads)
