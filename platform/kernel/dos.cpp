@@ -7,6 +7,10 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
 #include <mutex>
 #include <pthread.h>
 #include <unordered_set>
@@ -132,49 +136,186 @@ APIRET DosError(ULONG error)
     return NO_ERROR;
 }
 
-static std::atomic<HDIR> s_next_search_handle { 0x100 };
+// ---- File searches --------------------------------------------------------------------
 
-// One entry per call: the kernel looks names up one at a time. A hidden, system or
-// directory entry matches only when flAttribute asks for that attribute.
+namespace {
+
+constexpr std::size_t max_name_length = 4096;
+
+// What a search handle has left to give; a search on a name without wild cards finds one
+// entry and keeps nothing.
+struct Search {
+    std::vector<kernel::FileEntry> entries;
+    std::size_t next { 0 };
+};
+
+std::mutex s_search_lock;
+std::map<HDIR, Search>* s_searches = new std::map<HDIR, Search>;
+HDIR s_next_search_handle = 0x100;
+
+bool has_wild_cards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+// '*' matches any run of characters, '?' one; letters match without regard to case. "*.*"
+// matches every name, with or without a dot, as it always has.
+bool matches(std::string_view pattern, std::string_view name)
+{
+    if (pattern == "*.*")
+        pattern = "*";
+    std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = n;
+        } else if (p < pattern.size()
+                   && (pattern[p] == '?'
+                       || std::toupper(static_cast<unsigned char>(pattern[p])) == std::toupper(static_cast<unsigned char>(name[n])))) {
+            ++p;
+            ++n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+// A hidden, system or directory entry matches only when the search asks for that attribute.
+bool wanted(kernel::FileEntry const& entry, ULONG attributes)
+{
+    constexpr ULONG optional = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
+    return !(entry.attributes & optional & ~attributes);
+}
+
+// The entries a file specification names: the matching entries of its directory, or the one
+// file it names.
+APIRET collect(PCSZ spec, ULONG attributes, std::vector<kernel::FileEntry>& out)
+{
+    std::string_view name = spec;
+    std::size_t cut = name.find_last_of("\\/:");
+    std::string_view pattern = cut == std::string_view::npos ? name : name.substr(cut + 1);
+    if (!has_wild_cards(pattern)) {
+        kernel::FileEntry entry {};
+        APIRET rc = kernel::current().find_file(spec, entry);
+        if (rc == NO_ERROR && wanted(entry, attributes))
+            out.push_back(entry);
+        return rc == ERROR_FILE_NOT_FOUND ? NO_ERROR : rc;
+    }
+    // "X:" alone is that drive's current directory, as is an empty directory part.
+    std::string_view folder = cut == std::string_view::npos ? std::string_view {} : name.substr(0, cut + 1);
+    bool const current = folder.empty() || folder.back() == ':';
+    char dir[max_name_length];
+    if (folder.size() + 2 > sizeof dir)
+        return ERROR_INVALID_NAME;
+    std::snprintf(dir, sizeof dir, "%.*s%s", static_cast<int>(folder.size()), folder.data(), current ? "." : "");
+    std::vector<kernel::FileEntry> listing;
+    APIRET rc = kernel::current().list_directory(dir, listing);
+    if (rc != NO_ERROR)
+        return rc;
+    for (auto const& entry : listing)
+        if (matches(pattern, entry.name) && wanted(entry, attributes))
+            out.push_back(entry);
+    return NO_ERROR;
+}
+
+// Fills the buffer with as many of the search's entries as it and the count allow, each
+// record aligned to 4 bytes and chained by oNextEntryOffset.
+APIRET hand_out(Search& search, PVOID buffer, ULONG cbBuf, PULONG pcFileNames)
+{
+    ULONG const wanted_count = *pcFileNames;
+    *pcFileNames = 0;
+    if (search.next >= search.entries.size())
+        return ERROR_NO_MORE_FILES;
+    auto* bytes = static_cast<char*>(buffer);
+    std::size_t used = 0;
+    FILEFINDBUF3* previous = nullptr;
+    while (*pcFileNames < wanted_count && search.next < search.entries.size()) {
+        auto const& entry = search.entries[search.next];
+        std::size_t name_length = strnlen(entry.name, sizeof entry.name - 1);
+        std::size_t size = offsetof(FILEFINDBUF3, achName) + name_length + 1;
+        if (used + size > cbBuf)
+            break;
+        auto* found = reinterpret_cast<FILEFINDBUF3*>(bytes + used);
+        std::memset(found, 0, offsetof(FILEFINDBUF3, achName));
+        found->cbFile = saturate(entry.size);
+        found->cbFileAlloc = saturate((entry.size + 4095) / 4096 * 4096);
+        found->attrFile = entry.attributes;
+        found->cchName = static_cast<UCHAR>(name_length);
+        std::memcpy(found->achName, entry.name, name_length);
+        found->achName[name_length] = '\0';
+        if (previous)
+            previous->oNextEntryOffset = static_cast<ULONG>(reinterpret_cast<char*>(found) - reinterpret_cast<char*>(previous));
+        previous = found;
+        used += (size + 3) / 4 * 4;
+        ++search.next;
+        ++*pcFileNames;
+    }
+    return *pcFileNames ? NO_ERROR : ERROR_BUFFER_OVERFLOW;
+}
+
+}
+
+// A name without wild cards finds that one entry; with '*' or '?' in its last component it
+// lists the matching entries of the directory, sorted by name, without "." and "..".
 APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
                     PULONG pcFileNames, ULONG ulInfoLevel)
 {
     if (ulInfoLevel != FIL_STANDARD)
         return ERROR_INVALID_LEVEL;
-    if (!pszFileSpec || !phdir || !pfindbuf || !pcFileNames || *pcFileNames == 0)
+    if (!pszFileSpec || !*pszFileSpec || !phdir || !pfindbuf || !pcFileNames || *pcFileNames == 0)
         return ERROR_INVALID_PARAMETER;
     if (cbBuf < offsetof(FILEFINDBUF3, achName) + 1)
         return ERROR_BUFFER_OVERFLOW;
+    std::lock_guard guard(s_search_lock);
+    if (*phdir != HDIR_CREATE && *phdir != HDIR_SYSTEM && !s_searches->count(*phdir))
+        return ERROR_INVALID_HANDLE;
+    Search search;
+    APIRET rc = collect(pszFileSpec, flAttribute, search.entries);
+    if (rc == NO_ERROR && search.entries.empty())
+        rc = ERROR_NO_MORE_FILES;
+    if (rc == NO_ERROR)
+        rc = hand_out(search, pfindbuf, cbBuf, pcFileNames);
+    else
+        *pcFileNames = 0;
+    if (rc != NO_ERROR)
+        return rc == ERROR_FILE_NOT_FOUND ? ERROR_NO_MORE_FILES : rc;
     if (*phdir == HDIR_CREATE)
         *phdir = s_next_search_handle++;
-
-    kernel::FileEntry entry {};
-    APIRET rc = kernel::current().find_file(pszFileSpec, entry);
-    constexpr ULONG optional = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
-    if (rc == NO_ERROR && (entry.attributes & optional & ~flAttribute))
-        rc = ERROR_FILE_NOT_FOUND;
-    if (rc != NO_ERROR) {
-        *pcFileNames = 0;
-        return rc == ERROR_FILE_NOT_FOUND ? ERROR_NO_MORE_FILES : rc;
-    }
-    std::size_t name_length = strnlen(entry.name, sizeof entry.name - 1);
-    if (cbBuf < offsetof(FILEFINDBUF3, achName) + name_length + 1)
-        return ERROR_BUFFER_OVERFLOW;
-
-    auto* found = static_cast<FILEFINDBUF3*>(pfindbuf);
-    std::memset(found, 0, offsetof(FILEFINDBUF3, achName));
-    found->cbFile = saturate(entry.size);
-    found->cbFileAlloc = saturate((entry.size + 4095) / 4096 * 4096);
-    found->attrFile = entry.attributes;
-    found->cchName = static_cast<UCHAR>(name_length);
-    std::memcpy(found->achName, entry.name, name_length);
-    found->achName[name_length] = '\0';
-    *pcFileNames = 1;
+    // Only a search with more to give is kept.
+    if (search.next < search.entries.size())
+        (*s_searches)[*phdir] = std::move(search);
+    else if (*phdir != HDIR_SYSTEM)
+        (*s_searches)[*phdir] = {};
+    else
+        s_searches->erase(*phdir);
     return NO_ERROR;
 }
 
-// Searches keep no state between calls, so there is nothing to release.
-APIRET DosFindClose(HDIR) { return NO_ERROR; }
+APIRET DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbBuf, PULONG pcFileNames)
+{
+    if (!pfindbuf || !pcFileNames || *pcFileNames == 0)
+        return ERROR_INVALID_PARAMETER;
+    std::lock_guard guard(s_search_lock);
+    auto it = s_searches->find(hDir);
+    if (it == s_searches->end()) {
+        *pcFileNames = 0;
+        return hDir == HDIR_SYSTEM ? ERROR_NO_MORE_FILES : ERROR_INVALID_HANDLE;
+    }
+    return hand_out(it->second, pfindbuf, cbBuf, pcFileNames);
+}
+
+APIRET DosFindClose(HDIR hDir)
+{
+    std::lock_guard guard(s_search_lock);
+    if (hDir == HDIR_SYSTEM) {
+        s_searches->erase(hDir);
+        return NO_ERROR;
+    }
+    return s_searches->erase(hDir) ? NO_ERROR : ERROR_INVALID_HANDLE;
+}
 
 FILE* DosFOpen(PCSZ pszFileName, PCSZ pszMode)
 {

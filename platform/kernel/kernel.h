@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <optional>
+#include <vector>
 
 #include "kernel/dos.h"
 
@@ -74,6 +75,9 @@ public:
 
     // Looks up one file by its OS/2 name (no wild cards).
     virtual APIRET find_file(PCSZ name, FileEntry& out) = 0;
+    // Every entry of the directory an OS/2 name stands for, sorted by name, without "." and
+    // "..". ERROR_PATH_NOT_FOUND when it is no directory.
+    virtual APIRET list_directory(PCSZ name, std::vector<FileEntry>& out) = 0;
     // Opens a file by its OS/2 name with a C mode taken as binary; nullptr on failure.
     virtual FILE* open_file(PCSZ name, PCSZ mode) = 0;
 

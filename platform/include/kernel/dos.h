@@ -12,6 +12,7 @@ inline constexpr APIRET NO_ERROR = 0;
 inline constexpr APIRET ERROR_FILE_NOT_FOUND = 2;
 inline constexpr APIRET ERROR_PATH_NOT_FOUND = 3;
 inline constexpr APIRET ERROR_ACCESS_DENIED = 5;
+inline constexpr APIRET ERROR_INVALID_HANDLE = 6;
 inline constexpr APIRET ERROR_NOT_ENOUGH_MEMORY = 8;
 inline constexpr APIRET ERROR_INVALID_DRIVE = 15;
 inline constexpr APIRET ERROR_NO_MORE_FILES = 18;
@@ -129,8 +130,13 @@ inline constexpr ULONG FILE_DIRECTORY = 0x0010;
 inline constexpr ULONG FILE_ARCHIVED = 0x0020;
 inline constexpr ULONG FIL_STANDARD = 1;
 
+// Finds the entries a name stands for: '*' and '?' in its last component match any run of
+// characters and any one. Hidden, system and directory entries come only when flAttribute
+// asks for them. As many entries as *pcFileNames asks and cbBuf holds are returned, chained
+// by oNextEntryOffset; DosFindNext gives the rest. HDIR_CREATE makes a new search handle.
 APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
                     PULONG pcFileNames, ULONG ulInfoLevel);
+APIRET DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbBuf, PULONG pcFileNames);
 APIRET DosFindClose(HDIR hDir);
 
 // The C runtime's fopen for OS/2 names (X:\DIR\FILE, \DIR, relative). In text mode (no "b")

@@ -1,7 +1,9 @@
 // The table-driven kernel for tests.
 #include "kernel/fake/fake_kernel.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "base/clock.h"
 #include "base/streams.h"
@@ -154,6 +156,41 @@ APIRET FakeKernel::find_file(PCSZ name, FileEntry& out)
     std::size_t slash = key.rfind('\\');
     std::snprintf(out.name, sizeof out.name, "%s", key.c_str() + slash + 1);
     return NO_ERROR;
+}
+
+APIRET FakeKernel::list_directory(PCSZ name, std::vector<FileEntry>& out)
+{
+    out.clear();
+    if (!name || !*name)
+        return ERROR_INVALID_NAME;
+    std::string prefix = key_of(name);
+    if (prefix.back() != '\\')
+        prefix += '\\';
+    bool found = prefix.size() == 3; // a drive's top always exists
+    for (auto const& [key, file] : files) {
+        if (key.size() <= prefix.size() || key.compare(0, prefix.size(), prefix) != 0) {
+            found = found || key + '\\' == prefix;
+            continue;
+        }
+        found = true;
+        std::string rest = key.substr(prefix.size());
+        std::size_t slash = rest.find('\\');
+        FileEntry entry {};
+        if (slash == std::string::npos) {
+            entry.size = file.size.value_or(file.content.size());
+            entry.attributes = file.attributes;
+        } else {
+            rest.resize(slash);
+            entry.attributes = FILE_DIRECTORY;
+        }
+        std::snprintf(entry.name, sizeof entry.name, "%s", rest.c_str());
+        out.push_back(entry);
+    }
+    auto by_name = [](FileEntry const& a, FileEntry const& b) { return std::strcmp(a.name, b.name) < 0; };
+    auto same_name = [](FileEntry const& a, FileEntry const& b) { return std::strcmp(a.name, b.name) == 0; };
+    std::stable_sort(out.begin(), out.end(), by_name);
+    out.erase(std::unique(out.begin(), out.end(), same_name), out.end());
+    return found ? NO_ERROR : ERROR_PATH_NOT_FOUND;
 }
 
 FILE* FakeKernel::open_file(PCSZ name, PCSZ mode)

@@ -62,6 +62,9 @@ public:
     APIRET fs_info(ULONG drive, FsAllocation& out) override;
     APIRET fs_attach(ULONG drive, FsAttachment& out) override;
     APIRET find_file(PCSZ name, FileEntry& out) override;
+    // A directory holds the table's names below it; one that only deeper names pass through
+    // is listed as FILE_DIRECTORY.
+    APIRET list_directory(PCSZ name, std::vector<FileEntry>& out) override;
     FILE* open_file(PCSZ name, PCSZ mode) override;
     std::optional<Country> country_info() override { return country; }
     std::time_t time_of_day() override;

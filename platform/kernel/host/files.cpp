@@ -4,6 +4,9 @@
 // same here). Real files at those names take precedence.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
 #include <cstring>
 #include <strings.h>
 #include <sys/stat.h>
@@ -115,6 +118,17 @@ static ULONG attributes_of(struct stat const& st, char const* name)
     return attributes;
 }
 
+static FileEntry entry_of(struct stat const& st, char const* leaf)
+{
+    FileEntry entry {};
+    entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
+    entry.attributes = attributes_of(st, leaf);
+    std::size_t n = std::min(std::strlen(leaf), sizeof entry.name - 1);
+    std::memcpy(entry.name, leaf, n);
+    entry.name[n] = '\0';
+    return entry;
+}
+
 APIRET HostKernel::find_file(PCSZ name, FileEntry& out)
 {
     std::lock_guard guard(m_lock);
@@ -125,12 +139,7 @@ APIRET HostKernel::find_file(PCSZ name, FileEntry& out)
     if (rc == NO_ERROR && stat(path, &st) == 0) {
         char const* leaf = std::strrchr(path, '/');
         leaf = leaf && leaf[1] ? leaf + 1 : path;
-        out = {};
-        out.size = static_cast<std::uint64_t>(st.st_size);
-        out.attributes = attributes_of(st, leaf);
-        std::size_t n = std::min(std::strlen(leaf), sizeof out.name - 1);
-        std::memcpy(out.name, leaf, n);
-        out.name[n] = '\0';
+        out = entry_of(st, leaf);
         return NO_ERROR;
     }
     if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND || rc == NO_ERROR) {
@@ -141,6 +150,35 @@ APIRET HostKernel::find_file(PCSZ name, FileEntry& out)
         return rc == NO_ERROR ? ERROR_FILE_NOT_FOUND : rc;
     }
     return rc;
+}
+
+// Links are followed, so a link to a folder lists as one; an entry that cannot be looked at
+// (a dangling link) is left out.
+APIRET HostKernel::list_directory(PCSZ name, std::vector<FileEntry>& out)
+{
+    out.clear();
+    std::lock_guard guard(m_lock);
+    char absolute[host::PathSize];
+    char path[host::PathSize];
+    APIRET rc = resolve_locked(name, host::Leaf::MustExist, absolute, path);
+    if (rc == ERROR_FILE_NOT_FOUND)
+        rc = ERROR_PATH_NOT_FOUND;
+    if (rc != NO_ERROR)
+        return rc;
+    DIR* dir = opendir(path);
+    if (!dir)
+        return errno == ENOTDIR || errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
+    int const fd = dirfd(dir);
+    while (dirent* d = readdir(dir)) {
+        if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0)
+            continue;
+        struct stat st;
+        if (fstatat(fd, d->d_name, &st, 0) == 0)
+            out.push_back(entry_of(st, d->d_name));
+    }
+    closedir(dir);
+    std::sort(out.begin(), out.end(), [](FileEntry const& a, FileEntry const& b) { return std::strcmp(a.name, b.name) < 0; });
+    return NO_ERROR;
 }
 
 FILE* HostKernel::open_file(PCSZ name, PCSZ mode)

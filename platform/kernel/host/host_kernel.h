@@ -32,6 +32,7 @@ public:
     APIRET fs_info(ULONG drive, FsAllocation& out) override;
     APIRET fs_attach(ULONG drive, FsAttachment& out) override;
     APIRET find_file(PCSZ name, FileEntry& out) override;
+    APIRET list_directory(PCSZ name, std::vector<FileEntry>& out) override;
     FILE* open_file(PCSZ name, PCSZ mode) override;
     std::optional<Country> country_info() override;
     std::time_t time_of_day() override;
