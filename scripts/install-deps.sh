@@ -8,6 +8,7 @@ packages=(
   libx11-dev libxtst-dev libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
   googletest libgtest-dev libbenchmark-dev
   xvfb xdotool xclip x11-utils x11-xserver-utils wmctrl openbox imagemagick valgrind
+  dpkg-dev desktop-file-utils libglib2.0-bin man-db
   locales
 )
 

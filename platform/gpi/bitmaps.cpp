@@ -53,7 +53,7 @@ static std::uint32_t letter_pixel(PICTURE const& picture, std::size_t palette_si
     return 0xFF000000u | (value & 0xFFFFFFu);
 }
 
-static std::vector<std::uint32_t> picture_pixels(PICTURE const& picture)
+std::vector<std::uint32_t> picture_pixels(PICTURE const& picture)
 {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(picture.cx) * picture.cy, 0);
     std::size_t palette_size = picture.letters ? std::strlen(picture.letters) : 0;
@@ -67,7 +67,7 @@ static std::vector<std::uint32_t> picture_pixels(PICTURE const& picture)
 }
 
 // Nearest-neighbour scaling: destination pixel d takes source pixel d * source / destination.
-static cairo_surface_t* surface_from(
+cairo_surface_t* surface_from(
     std::vector<std::uint32_t> const& pixels, int source_cx, int source_cy, int cx, int cy)
 {
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cx, cy);

@@ -1,7 +1,10 @@
 // Loaded bitmaps: image surfaces made from the executable's pictures, behind HBITMAP handles.
 #pragma once
 
-#include "pm/types.h"
+#include <cstdint>
+#include <vector>
+
+#include "pm/win.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -12,6 +15,14 @@ struct Bitmap {
     int cx { 0 };
     int cy { 0 };
 };
+
+// A picture's pixels, premultiplied ARGB, top row first; see-through pixels are 0.
+std::vector<std::uint32_t> picture_pixels(PICTURE const& picture);
+// An ARGB32 image of cx by cy from pixels of source_cx by source_cy, scaled to the nearest
+// pixel; nullptr when it can't be made.
+cairo_surface_t* surface_from(std::vector<std::uint32_t> const& pixels, int source_cx, int source_cy, int cx, int cy);
+// Writes a picture scaled to cx by cy as a PNG file; false when it can't be written.
+bool write_picture_png(PICTURE const& picture, int cx, int cy, char const* path);
 
 // The bitmap behind a handle, or nullptr.
 Bitmap const* bitmap_from_handle(HBITMAP hbm);
