@@ -1,4 +1,7 @@
 // The frame subclass: edge snapping, and the frame controls switched on and off.
+#include <algorithm>
+#include <limits>
+
 #include "bar/bar.h"
 #include "pm/win.h"
 #include "shell/globals.h"
@@ -7,20 +10,30 @@
 // The frame grows or shrinks by this much when its controls come or go.
 static constexpr LONG FrameControlsHeight = 25;
 
+static LONG ClampToLong(long long value)
+{
+    return static_cast<LONG>(std::clamp<long long>(value, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
+}
+
 // Pulls a proposed position that comes within the snap distance of a screen edge, or lies
-// beyond it, onto that edge. Left and bottom are tested first, so right and top win.
+// beyond it, onto that edge. Left and bottom are tested first, so right and top win. The sums
+// are taken in 64 bits, so no snap distance from a damaged record can overflow them.
 static void SnapToEdges(SWP& swp)
 {
-    LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
-    LONG cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-    if (swp.x <= myset.cxSnap)
-        swp.x = 0;
-    if (swp.y <= myset.cySnap)
-        swp.y = 0;
-    if (swp.x >= cxScreen - swp.cx - myset.cxSnap)
-        swp.x = cxScreen - swp.cx;
-    if (swp.y >= cyScreen - swp.cy - myset.cySnap)
-        swp.y = cyScreen - swp.cy;
+    long long const cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    long long const cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    long long x = swp.x, y = swp.y;
+    long long const cx = swp.cx, cy = swp.cy;
+    if (x <= myset.cxSnap)
+        x = 0;
+    if (y <= myset.cySnap)
+        y = 0;
+    if (x >= cxScreen - cx - myset.cxSnap)
+        x = cxScreen - cx;
+    if (y >= cyScreen - cy - myset.cySnap)
+        y = cyScreen - cy;
+    swp.x = ClampToLong(x);
+    swp.y = ClampToLong(y);
 }
 
 MRESULT FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)

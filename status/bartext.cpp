@@ -207,7 +207,8 @@ void BarText()
         format_uptime(aulSysInfo[QSV_MS_COUNT - 1]);
         append_item(szUptime);
     }
-    if (myset.fShowDisk) {
+    // The label's letter ends the item's text when it is zero: a damaged record shows nothing.
+    if (myset.fShowDisk && myset.chDrive != 0) {
         CHAR szLabel[4] = { static_cast<CHAR>(myset.chDrive), ':', ' ', '\0' };
         format_bytes(szDisk, szLabel, free_space(static_cast<char>(myset.chDrive)), units);
         append_item(szDisk);

@@ -2,6 +2,7 @@
 // pixel size), fontconfig's best match becomes a cairo scaled font.
 #include "gpi/fonts.h"
 
+#include <algorithm>
 #include <cairo-ft.h>
 #include <cairo.h>
 #include <cctype>
@@ -89,6 +90,8 @@ static FcPattern* pattern_for(FontRequest& request)
     double size = 0;
     if (!request.points_given && FcPatternGetDouble(pattern, FC_SIZE, 0, &size) == FcResultMatch && size > 0)
         request.points = size;
+    // Whatever size a name asks for, a font is no larger than a dropped font may be.
+    request.points = std::min(request.points, max_font_points);
     FcPatternDel(pattern, FC_SIZE);
     FcPatternDel(pattern, FC_PIXEL_SIZE);
     FcPatternDel(pattern, FC_DPI);

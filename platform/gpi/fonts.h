@@ -12,6 +12,8 @@
 namespace gpi {
 
 inline constexpr char const* default_font_name = "9.WarpSans";
+// The largest point size a font is made in; a larger request gets this size.
+inline constexpr double max_font_points = 999;
 
 // A name-size string taken apart: the face and the styles its suffixes ask for.
 struct FontRequest {

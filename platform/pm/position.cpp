@@ -1,6 +1,7 @@
 // Positions, sizes, z-order and visibility. The core decides where a window goes, sends
 // the messages that follow from it, and then tells the backend about top-level windows.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "base/trace.h"
@@ -173,6 +174,30 @@ void sync_top_level(Window& w)
         driver()->minimize(w.top_level);
 }
 
+// No window is larger than X can hold (32767 pixels) or than four screens, whatever size a
+// font or a record asks for; a position keeps the window's far edge inside 32 bits.
+constexpr std::int64_t largest_extent = 32767;
+
+LONG bounded_extent(LONG extent, LONG screen)
+{
+    std::int64_t limit = screen > 0 ? std::min<std::int64_t>(largest_extent, 4 * std::int64_t { screen }) : largest_extent;
+    return static_cast<LONG>(std::clamp<std::int64_t>(extent, 0, limit));
+}
+
+LONG bounded_origin(LONG origin, LONG extent)
+{
+    return static_cast<LONG>(std::min<std::int64_t>(origin, std::int64_t { INT32_MAX } - extent));
+}
+
+void bound_geometry(SWP& swp)
+{
+    display::Size screen = driver() ? driver()->screen_size() : display::Size {};
+    swp.cx = bounded_extent(swp.cx, screen.cx);
+    swp.cy = bounded_extent(swp.cy, screen.cy);
+    swp.x = bounded_origin(swp.x, swp.cx);
+    swp.y = bounded_origin(swp.y, swp.cy);
+}
+
 bool set_window_pos(Window& w, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl)
 {
     HWND hwnd = w.handle;
@@ -190,8 +215,10 @@ bool set_window_pos(Window& w, HWND behind, LONG x, LONG y, LONG cx, LONG cy, UL
     Window* win = window_from_handle(hwnd);
     if (!win)
         return false;
-    if (fl & (SWP_MOVE | SWP_SIZE))
-        apply_geometry(*win, swp.x, swp.y, std::max<LONG>(swp.cx, 0), std::max<LONG>(swp.cy, 0));
+    if (fl & (SWP_MOVE | SWP_SIZE)) {
+        bound_geometry(swp);
+        apply_geometry(*win, swp.x, swp.y, swp.cx, swp.cy);
+    }
     if ((win = window_from_handle(hwnd)) && (fl & SWP_ZORDER)) {
         set_z_order(*win, behind ? behind : HWND_TOP);
         if (is_top_level(*win) && behind == HWND_TOP && win->top_level)

@@ -1,5 +1,7 @@
 // The bar's frame: edge snapping on every way a position reaches it, and the frame
 // controls switched off and on.
+#include <limits>
+
 #include "bar/app.h"
 
 namespace {
@@ -102,6 +104,33 @@ TEST_F(BarFrame, QuickDragMovesTheBar)
         after = frame_pos();
     } });
     EXPECT_GT(after.y, 300);
+}
+
+// Snap distances and positions from a damaged record at the ends of their range: no sum
+// overflows, and nothing pulls the bar to an edge it is not near.
+TEST_F(BarFrame, ExtremeSnapDistancesAndPositions)
+{
+    constexpr LONG Min = std::numeric_limits<LONG>::min();
+    constexpr LONG Max = std::numeric_limits<LONG>::max();
+    struct Case {
+        char const* name;
+        LONG cxSnap, cySnap, x, y, want_x, want_y;
+    } const cases[] = {
+        { "snap distances INT_MIN", Min, Min, 20, 200, 20, 200 },
+        { "snap distances INT_MAX", Max, Max, 20, 200, 724, 738 },
+        { "position INT_MIN", 10, 5, Min, Min, 0, 0 },
+        { "position INT_MAX", 10, 5, Max, Max, 724, 738 },
+    };
+    for (auto const& c : cases) {
+        settings.cxSnap = c.cxSnap;
+        settings.cySnap = c.cySnap;
+        run({ [&] {
+            SWP swp { SWP_MOVE | SWP_SIZE, 30, 300, c.y, c.x, HWND_TOP, frame(), 0, 0 };
+            WinSendMsg(frame(), WM_ADJUSTFRAMEPOS, &swp, nullptr);
+            EXPECT_EQ(swp.x, c.want_x) << c.name;
+            EXPECT_EQ(swp.y, c.want_y) << c.name;
+        } });
+    }
 }
 
 TEST_F(BarFrame, SnappingOffLeavesTheProposal)

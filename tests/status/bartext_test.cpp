@@ -207,6 +207,8 @@ TEST_F(BarTextTest, MissingSwapFileAndFullDrive)
     EXPECT_EQ(compose(), " Swap: 0K C: 4194304K  ");
     myset.chDrive = 'q'; // shown as stored; no such drive
     EXPECT_EQ(compose(), " Swap: 0K q: 0K  ");
+    myset.chDrive = 0; // a damaged record: the item ends at its zero letter
+    EXPECT_EQ(compose(), " Swap: 0K  ");
 }
 
 TEST_F(BarTextTest, MailStep)

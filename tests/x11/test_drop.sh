@@ -116,6 +116,12 @@ note "frame ${GW}x$GH at $GX,$GY after the font drop"
 expect_shows serif_font "$YELLOW" "$BLUE"
 w1=$GW h1=$GH
 
+# A drop larger than the bar reads (here 20 KB) leaves nothing behind on its window.
+big=$(printf '12.DejaVu Serif\n%020000d' 0)
+drop text "$big"
+props=$(xprop -id "$WID" ORVEL_SELECTION 2>&1)
+grep -q "not found" <<<"$props" || fail "the dropped data stays on the bar's window: ${props:0:80}"
+
 kill -TERM "$ORVEL_PID"
 wait_for_exit "$ORVEL_PID" 15
 [[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS after SIGTERM"

@@ -316,6 +316,9 @@ std::optional<Backend::Property> Backend::read_property(::Window window, Atom pr
             XFree(data);
         return std::nullopt;
     }
+    // X deletes only a property read to its end; what is left of a longer one goes too.
+    if (remove && after > 0)
+        XDeleteProperty(m_display, window, property);
     // Xlib hands 32-bit items back as longs.
     std::size_t item = result.format == 32 ? sizeof(long) : static_cast<std::size_t>(result.format / 8);
     if (data) {

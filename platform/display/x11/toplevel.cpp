@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "base/trace.h"
@@ -29,9 +30,11 @@ long event_mask_for(Role role)
 }
 
 // The X top-left corner of a PM rectangle: PM's y grows upward from the screen's bottom.
+// Taken in 64 bits and held to the 16-bit positions X has, whatever a damaged record says.
 Point Backend::x_origin(Rect const& rect) const
 {
-    return { rect.x, screen_size().cy - rect.y - rect.cy };
+    auto x_position = [](std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, -32768, 32767)); };
+    return { x_position(rect.x), x_position(std::int64_t { screen_size().cy } - rect.y - rect.cy) };
 }
 
 TopLevel Backend::create_top_level(TopLevelSpec const& wanted)
