@@ -10,13 +10,14 @@
 #include "shell/globals.h"
 #include "shell/settings.h"
 #include "shell/text.h"
+#include "shell/version.h"
 #include "status/probes.h"
 
 static constexpr PCSZ ClientClass = "orvel.child";
 
 void FormatTitle()
 {
-    std::snprintf(szTitle, sizeof szTitle, "Orvel %s.%s", "0", "7");
+    std::snprintf(szTitle, sizeof szTitle, "Orvel %s.%s", szVersionMajor, szVersionMinor);
 }
 
 // The swap file is SWAPPER.DAT in the directory that is the first token of the SWAPPATH
