@@ -1,4 +1,5 @@
-// Start-up, the message loop and teardown, in the order the program has always taken them.
+// Start-up, the message loop and teardown. The title, the settings, the swap file's name and
+// the system values come first, because the frame and the client read them as they are made.
 #include "shell/orvel.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Files by OS/2 name, and the boot drive's system files the kernel serves where the host has
 // none: C:\CONFIG.SYS with one SWAPPATH line, and C:\OS2\SYSTEM\SWAPPER.DAT, whose size is
-// the swap in use (on OS/2 the swap file grows with use, so the bar's swap item means the
-// same here). Real files at those names take precedence.
+// the swap in use, since a caller learns how much swap is used from that file's size. Real
+// files at those names take precedence.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>

@@ -81,7 +81,8 @@ static pid_t process_id()
 
 std::uint64_t HostKernel::ms_since_boot() { return base::clock().boot_ms(); }
 
-// The values the host has no source for are those of a typical OS/2 4.5 system:
+// The values the host has no source for are fixed answers, each in the range a caller of
+// these services expects, so that nothing that reads them needs a special case:
 //
 //   value                     answer
 //   1 MAX_PATH_LENGTH         260

@@ -1,5 +1,5 @@
 // The OS/2 file-name view: "X:\DIR\FILE" is the drive's mount point followed by the
-// components, each matched without regard to case as OS/2 file systems do.
+// components, each matched without regard to case: a name finds its file in any case.
 #include "kernel/host/host.h"
 
 #include <array>
