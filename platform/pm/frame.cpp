@@ -117,7 +117,7 @@ MRESULT system_command(HWND hwnd, USHORT command)
         WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, 0, 0, SWP_RESTORE);
         return nullptr;
     case SC_MOVE:
-        start_tracking(hwnd);
+        start_tracking(hwnd, Track::Keyboard);
         return nullptr;
     default:
         return nullptr;
@@ -179,7 +179,7 @@ MRESULT frame_procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_TRACKFRAME:
         if ((LONGFROMMP(mp1) & TF_MOVE) != TF_MOVE)
             return MRFROMLONG(FALSE);
-        start_tracking(hwnd);
+        start_tracking(hwnd, Track::Pointer);
         return MRFROMLONG(TRUE);
     case WM_SYSCOMMAND:
         return system_command(hwnd, SHORT1FROMMP(mp1));

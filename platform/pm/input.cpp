@@ -30,6 +30,14 @@ struct Press {
     bool moved { false };        // beyond the motion distance since the press
 };
 
+// A press of button 1 that has come up, until the next press: a tracking asked for by the
+// press's message after the release finishes at once.
+struct Released {
+    bool valid { false };
+    display::Point pressed_at {};
+    display::Point released_at {};
+};
+
 struct Tracking {
     HWND frame { NULLHANDLE };
     POINTL pointer_start {};
@@ -47,6 +55,7 @@ struct Input {
     std::uint32_t last_time { 0 };
     display::Point last_at {};
     bool last_valid { false };
+    Released released;
     Tracking tracking;
 };
 
@@ -178,6 +187,8 @@ void on_press(display::TopLevel top_level, display::PointerEvent const& e)
     in.last_time = e.time_ms;
     in.last_at = e.screen;
     in.buttons[b] = { true, e.screen, target ? target->handle : NULLHANDLE, false };
+    if (b == 1)
+        in.released = {};
     if (target)
         post_mouse(*target, dbl ? double_messages[b] : down_messages[b], e.screen, e.modifiers);
 }
@@ -187,6 +198,8 @@ void on_release(display::TopLevel top_level, display::PointerEvent const& e)
     int b = e.button;
     Press press = input().buttons[b];
     input().buttons[b] = {};
+    if (b == 1 && press.held)
+        input().released = { true, press.at, e.screen };
     Window* target = pointer_target(top_level, e.screen);
     if (target)
         post_mouse(*target, up_messages[b], e.screen, e.modifiers);
@@ -351,11 +364,21 @@ display::Events& events() { return router(); }
 
 POINTL pointer_position() { return input().pointer; }
 
-void start_tracking(HWND frame)
+void start_tracking(HWND frame, Track how)
 {
     Window* w = window_from_handle(frame);
     if (!w)
         return;
+    // A quick click: the button came up before its press asked for the tracking. The move
+    // is over already; the frame takes its end and nothing follows the pointer.
+    Released done = input().released;
+    if (how == Track::Pointer && !input().buttons[1].held && done.valid) {
+        input().released = {};
+        LONG dx = done.released_at.x - done.pressed_at.x, dy = done.released_at.y - done.pressed_at.y;
+        if (dx || dy)
+            WinSetWindowPos(frame, NULLHANDLE, w->x + dx, w->y + dy, 0, 0, SWP_MOVE);
+        return;
+    }
     auto& t = input().tracking;
     t.frame = frame;
     t.by_button = input().buttons[1].held;

@@ -45,8 +45,11 @@ bool set_window_pos(Window& window, HWND behind, LONG x, LONG y, LONG cx, LONG c
 // ---- input.cpp ----
 void forget_input(HWND hwnd);
 void reset_input();
-// Moves the frame with the pointer until button 1 is let go (or, when it is not held, pressed).
-void start_tracking(HWND frame);
+// Moves the frame with the pointer. Track::Pointer (WM_TRACKFRAME) follows button 1 until it
+// is let go, and does nothing more when it was let go already; Track::Keyboard (the system
+// menu's Move) follows until the next press.
+enum class Track { Pointer, Keyboard };
+void start_tracking(HWND frame, Track how);
 POINTL pointer_position();
 
 // ---- frame.cpp ----

@@ -3,6 +3,18 @@
 
 namespace {
 
+// Queues pointer input without running the loop, so that all of it has arrived before the
+// first of its messages is handled, as when a touchpad taps faster than the program reads.
+void queue_pointer(headless::Session& session, display::PointerEvent::Kind kind, POINTL at, int button = 1)
+{
+    display::PointerEvent e;
+    e.kind = kind;
+    e.button = button;
+    e.screen = { at.x, at.y };
+    e.time_ms = static_cast<std::uint32_t>(session.clock().monotonic_ms());
+    session.driver()->inject_pointer(display::NoTopLevel, e);
+}
+
 TEST_F(ControlsTest, TitleBarDragAsksTheFrameToTrackAMove)
 {
     HWND client = NULLHANDLE;
@@ -20,6 +32,45 @@ TEST_F(ControlsTest, TitleBarDragAsksTheFrameToTrackAMove)
     SWP after = position(frame);
     EXPECT_EQ(after.x, before.x + 50);
     EXPECT_EQ(after.y, before.y + 30);
+}
+
+// The release is read before the press's WM_BUTTON1DOWN reaches the title bar: the tracking
+// that press asks for ends where the button came up, and later moves leave the frame alone.
+TEST_F(ControlsTest, TitleBarClickFasterThanTheLoopLeavesNothingTracking)
+{
+    using Kind = display::PointerEvent::Kind;
+    HWND client = NULLHANDLE;
+    HWND frame = standard_frame(&client);
+    HWND title = WinWindowFromID(frame, FID_TITLEBAR);
+    SWP bar = position(title);
+    POINTL at = headless::Where(title, POINTL { bar.cx / 2, bar.cy / 2 }).resolve();
+    struct Case {
+        char const* name;
+        LONG dx, dy; // where the button comes up, from where it went down
+    } const cases[] = {
+        { "a click", 0, 0 },
+        { "a flick", 40, -20 },
+    };
+    for (auto const& c : cases) {
+        SWP before = position(frame);
+        POINTL up { at.x + c.dx, at.y + c.dy };
+        queue_pointer(session, Kind::Press, at);
+        if (c.dx || c.dy)
+            queue_pointer(session, Kind::Move, up, 0);
+        queue_pointer(session, Kind::Release, up);
+        session.pump();
+        SWP done = position(frame);
+        EXPECT_EQ(done.x, before.x + c.dx) << c.name;
+        EXPECT_EQ(done.y, before.y + c.dy) << c.name;
+        EXPECT_EQ(session.driver()->grab(), display::NoTopLevel) << c.name << ": input still grabbed";
+        session.move(POINTL { up.x + 100, up.y + 60 });
+        SWP later = position(frame);
+        EXPECT_EQ(later.x, done.x) << c.name << ": the frame follows the pointer with no button held";
+        EXPECT_EQ(later.y, done.y) << c.name;
+        at = headless::Where(title, POINTL { bar.cx / 2, bar.cy / 2 }).resolve();
+        session.move(at);
+        session.advance(1000);
+    }
 }
 
 TEST_F(ControlsTest, SystemMenuCloseReachesTheFrame)
