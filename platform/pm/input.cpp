@@ -14,6 +14,7 @@
 //   any other key                           WM_CHAR to the focus window (down and up)
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "base/trace.h"
 #include "pm/internal.h"
@@ -57,6 +58,9 @@ struct Input {
     bool last_valid { false };
     Released released;
     Tracking tracking;
+    // Where the display moved the focus while a shown menu held the keyboard; it goes there
+    // when the menu is hidden.
+    std::optional<HWND> focus_after_menu;
 };
 
 Input& input()
@@ -228,6 +232,12 @@ void on_move(display::TopLevel top_level, display::PointerEvent const& e)
     }
 }
 
+bool is_shown_menu(Window& w)
+{
+    Window* top = top_level_window(w);
+    return top && top->visible() && top->window_class && top->window_class->name == WC_MENU;
+}
+
 HWND key_target(display::TopLevel top_level)
 {
     if (window_from_handle(input().focus))
@@ -340,6 +350,17 @@ public:
         if (!top)
             return;
         Window* focus = window_from_handle(input().focus);
+        // A shown menu holds the keyboard until it closes: a focus-in that the click opening
+        // it caused, read only now, must not hand the keys back to the window below.
+        if (focus && is_shown_menu(*focus)) {
+            Window* client = top->is_frame ? frame_client(*top) : nullptr;
+            if (focused)
+                input().focus_after_menu = client ? client->handle : top->handle;
+            else if (Window* after = window_from_handle(input().focus_after_menu.value_or(NULLHANDLE));
+                     after && is_descendant(*after, *top))
+                input().focus_after_menu = NULLHANDLE;
+            return;
+        }
         bool inside = focus && is_descendant(*focus, *top);
         if (focused && !inside) {
             Window* client = top->is_frame ? frame_client(*top) : nullptr;
@@ -413,6 +434,16 @@ void forget_input(HWND hwnd)
 
 void reset_input() { input() = {}; }
 
+void top_level_hidden(Window& w)
+{
+    auto& in = input();
+    Window* focus = window_from_handle(in.focus);
+    if (!in.focus_after_menu || !focus || !is_descendant(*focus, w))
+        return;
+    HWND after = *in.focus_after_menu;
+    WinSetFocus(HWND_DESKTOP, window_from_handle(after) ? after : NULLHANDLE);
+}
+
 }
 
 using namespace pm;
@@ -426,6 +457,7 @@ BOOL WinSetFocus(HWND, HWND hwndFocus)
     Window* target = window_from_handle(hwndFocus);
     if (hwndFocus && (!target || !target->parent))
         return FALSE;
+    input().focus_after_menu.reset();
     HWND old = input().focus;
     if (old == hwndFocus)
         return TRUE;

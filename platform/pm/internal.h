@@ -49,6 +49,8 @@ void reset_input();
 // is let go, and does nothing more when it was let go already; Track::Keyboard (the system
 // menu's Move) follows until the next press.
 enum class Track { Pointer, Keyboard };
+// A top-level was hidden: a focus change that waited for the menu holding the keyboard is made.
+void top_level_hidden(Window& w);
 void start_tracking(HWND frame, Track how);
 POINTL pointer_position();
 

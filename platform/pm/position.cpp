@@ -102,6 +102,8 @@ void apply_visibility(Window& w, ULONG fl)
             invalidate(*w.parent, &area, true);
         }
         send(hwnd, WM_SHOW, MPFROMLONG(FALSE));
+        if (Window* again = window_from_handle(hwnd); again && is_top_level(*again))
+            top_level_hidden(*again);
     }
     if (Window* again = window_from_handle(hwnd); again && is_top_level(*again))
         sync_top_level(*again);

@@ -118,3 +118,52 @@ TEST_F(ControlsTest, MinimiseButtonSendsMinimize)
 }
 
 }
+
+namespace {
+
+// The focus-in that a click on the frame causes may be read after that click has opened the
+// system menu. The menu keeps the keyboard all the same.
+TEST_F(ControlsTest, SystemMenuKeepsTheKeyboardWhenTheFrameGetsTheFocusLate)
+{
+    struct Case {
+        char const* name;
+        std::vector<USHORT> vkeys;
+        char mnemonic;
+        USHORT command; // 0: none, the menu closes without choosing
+    } const cases[] = {
+        { "Escape", { VK_ESC }, 0, 0 },
+        { "Down, Enter", { VK_DOWN, VK_ENTER }, 0, SC_RESTORE },
+        { "End, Up, Enter", { VK_END, VK_UP, VK_ENTER }, 0, SC_MINIMIZE },
+        { "mnemonic r", {}, 'r', SC_RESTORE },
+    };
+    for (auto const& c : cases) {
+        HWND client = NULLHANDLE;
+        HWND frame = standard_frame(&client);
+        HWND sysmenu = WinWindowFromID(frame, FID_SYSMENU);
+        MsgRecorder recorder;
+        recorder.watch(frame);
+        session.click({ sysmenu, { 5, 5 } });
+        HWND menu = shown_top_level(display::Role::Popup);
+        ASSERT_TRUE(menu) << c.name;
+        session.driver()->inject_focus(session.top_level(frame), true);
+        session.pump();
+        for (USHORT vkey : c.vkeys)
+            session.key(vkey);
+        if (c.mnemonic)
+            session.key(c.mnemonic);
+        EXPECT_FALSE(WinIsWindowVisible(menu)) << c.name << ": the keys did not reach the menu";
+        auto commands = received(recorder, frame, WM_SYSCOMMAND);
+        if (c.command) {
+            ASSERT_EQ(commands.size(), 1u) << c.name;
+            EXPECT_EQ(SHORT1FROMMP(commands[0].mp1), c.command) << c.name;
+        } else {
+            EXPECT_TRUE(commands.empty()) << c.name;
+        }
+        // Closed, the menu gives the keyboard back to the window that had it.
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client) << c.name;
+        WinDestroyWindow(frame);
+        session.pump();
+    }
+}
+
+}
