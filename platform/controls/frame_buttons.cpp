@@ -54,9 +54,7 @@ void open_system_menu(HWND hwnd, SysMenuState& state)
         WinSendMsg(state.menu, MM_DISMISS, nullptr, nullptr);
         return;
     }
-    // The menu's upper-left corner goes at the button's lower-left corner: it hangs below.
-    WinPopupMenu(hwnd, frame_of(hwnd), state.menu, 0, 0, 0,
-                 PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_KEYBOARD);
+    popup_from_button(hwnd, frame_of(hwnd), state.menu, PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_KEYBOARD);
 }
 
 // ---- The minimise button -------------------------------------------------------------

@@ -53,6 +53,7 @@ struct MenuState {
     HWND previous_focus { NULLHANDLE };
     ULONG fs { 0 };
     POINTL opened_at {};                // the pointer, in screen coordinates, at opening
+    HWND opener { NULLHANDLE };         // the button that opened the menu, if one did
     LONG item_height { 20 };
 };
 
@@ -215,12 +216,23 @@ void mouse_move(HWND hwnd, MenuState& state, MPARAM mp1)
     set_highlight(hwnd, state, item_at(hwnd, state, pt));
 }
 
+// Whether the point (menu coordinates) lies on the button that opened the menu.
+bool on_opener(HWND hwnd, MenuState const& state, POINTL pt)
+{
+    RECTL rect {};
+    if (!state.opener || !WinQueryWindowRect(state.opener, &rect))
+        return false;
+    WinMapWindowPoints(hwnd, state.opener, &pt, 1);
+    return contains(rect, pt.x, pt.y);
+}
+
 void mouse_down(HWND hwnd, MenuState& state, MPARAM mp1)
 {
     POINTL pt = mouse_point(mp1);
     RECTL rect {};
     WinQueryWindowRect(hwnd, &rect);
-    if (!contains(rect, pt.x, pt.y)) {
+    // A second click on the menu's own button shuts it, even where the menu lies over it.
+    if (!contains(rect, pt.x, pt.y) || on_opener(hwnd, state, pt)) {
         close(hwnd, state);
         return;
     }
@@ -345,16 +357,16 @@ void reset_menus()
     s_loaded.clear();
 }
 
-POINTL popup_origin(POINTL at, SIZEL menu, SIZEL screen, ULONG fs)
+POINTL popup_origin(RECTL anchor, SIZEL menu, SIZEL screen, ULONG fs)
 {
-    POINTL origin { at.x, at.y - menu.cy };
+    POINTL origin { anchor.xLeft, anchor.yBottom - menu.cy };
     if (fs & PU_HCONSTRAIN) {
         origin.x = std::min(origin.x, screen.cx - menu.cx);
         origin.x = std::max<LONG>(origin.x, 0);
     }
     if (fs & PU_VCONSTRAIN) {
-        if (origin.y < 0 && at.y + menu.cy <= screen.cy)
-            origin.y = at.y;
+        if (origin.y < 0 && anchor.yTop + menu.cy <= screen.cy)
+            origin.y = anchor.yTop;
         origin.y = std::min(origin.y, screen.cy - menu.cy);
         origin.y = std::max<LONG>(origin.y, 0);
     }
@@ -457,19 +469,19 @@ HWND WinLoadMenu(HWND hwndFrame, HMODULE, ULONG idMenu)
     return menu;
 }
 
-BOOL WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y, LONG idItem, ULONG fs)
+namespace controls {
+
+BOOL show_popup(HWND hwndMenu, HWND hwndOwner, RECTL anchor, HWND opener, LONG idItem, ULONG fs)
 {
-    using namespace controls;
     if (!is_menu(hwndMenu))
         return FALSE;
     auto& state = *state_of<MenuState>(hwndMenu);
     SIZEL size = measure(hwndMenu, state);
-    POINTL at { x, y };
-    WinMapWindowPoints(hwndParent, HWND_DESKTOP, &at, 1);
     SIZEL screen { WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) };
-    POINTL origin = popup_origin(at, size, screen, fs);
+    POINTL origin = popup_origin(anchor, size, screen, fs);
 
     state.notify = hwndOwner;
+    state.opener = opener;
     state.fs = fs;
     state.armed = false;
     state.highlight = -1;
@@ -484,4 +496,23 @@ BOOL WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y
     WinSetCapture(HWND_DESKTOP, hwndMenu);
     WinSetFocus(HWND_DESKTOP, hwndMenu);
     return TRUE;
+}
+
+BOOL popup_from_button(HWND button, HWND owner, HWND menu, ULONG fs)
+{
+    RECTL anchor {};
+    if (!WinQueryWindowRect(button, &anchor))
+        return FALSE;
+    WinMapWindowPoints(button, HWND_DESKTOP, reinterpret_cast<POINTL*>(&anchor), 2);
+    return show_popup(menu, owner, anchor, button, 0, fs);
+}
+
+}
+
+BOOL WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y, LONG idItem, ULONG fs)
+{
+    POINTL at { x, y };
+    if (!WinMapWindowPoints(hwndParent, HWND_DESKTOP, &at, 1))
+        return FALSE;
+    return controls::show_popup(hwndMenu, hwndOwner, { at.x, at.y, at.x, at.y }, NULLHANDLE, idItem, fs);
 }

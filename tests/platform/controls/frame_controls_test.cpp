@@ -167,3 +167,32 @@ TEST_F(ControlsTest, SystemMenuKeepsTheKeyboardWhenTheFrameGetsTheFocusLate)
 }
 
 }
+
+namespace {
+
+// Flush with the screen's bottom there is no room under the button: the menu opens above
+// the title bar, and a second click on the button shuts it without choosing anything.
+TEST_F(ControlsTest, SystemMenuAtTheBottomEdgeOpensAboveTheTitleBar)
+{
+    HWND client = NULLHANDLE;
+    HWND frame = standard_frame(&client, 200, 0);
+    HWND sysmenu = WinWindowFromID(frame, FID_SYSMENU);
+    SWP button = position(sysmenu);
+    MsgRecorder recorder;
+    recorder.watch(frame);
+    session.click({ sysmenu, { button.cx / 2, button.cy / 2 } });
+    HWND menu = shown_top_level(display::Role::Popup);
+    ASSERT_TRUE(menu);
+    SWP swp = position(menu);
+    POINTL top_left { 0, button.cy };
+    WinMapWindowPoints(sysmenu, HWND_DESKTOP, &top_left, 1);
+    EXPECT_EQ(swp.x, top_left.x);
+    EXPECT_EQ(swp.y, top_left.y) << "the menu's lower edge is the title bar's top";
+    session.capture_screen_png("/tmp/controls-sysmenu-bottom.png");
+
+    session.click({ sysmenu, { button.cx / 2, button.cy / 2 } });
+    EXPECT_FALSE(WinIsWindowVisible(menu));
+    EXPECT_TRUE(received(recorder, frame, WM_SYSCOMMAND).empty()) << "the second click chose an item";
+}
+
+}

@@ -11,9 +11,11 @@ struct PlacementCase {
     POINTL at;
     ULONG fs;
     POINTL expected;
+    LONG cx { 0 }, cy { 0 }; // a button's size, when it hangs from a button at `at`
 };
 
-// A 100 x 80 menu on a 1024 x 768 screen; the upper-left corner is asked at `at`.
+// A 100 x 80 menu on a 1024 x 768 screen, hanging from the point `at` or from a button whose
+// lower-left corner is there.
 constexpr PlacementCase placements[] = {
     { "room everywhere: upper-left at the point", { 300, 400 }, PU_HCONSTRAIN | PU_VCONSTRAIN, { 300, 320 } },
     { "right edge slides left", { 1000, 400 }, PU_HCONSTRAIN, { 924, 320 } },
@@ -23,12 +25,16 @@ constexpr PlacementCase placements[] = {
     { "bottom edge unconstrained hangs off", { 300, 30 }, 0, { 300, -50 } },
     { "top of the screen comes down", { 300, 800 }, PU_VCONSTRAIN, { 300, 688 } },
     { "corner: both at once", { 1020, 10 }, PU_HCONSTRAIN | PU_VCONSTRAIN, { 924, 10 } },
+    { "button with room below: hangs under it", { 3, 200 }, PU_VCONSTRAIN, { 3, 120 }, 25, 25 },
+    { "button at the bottom edge: opens above it", { 3, 40 }, PU_VCONSTRAIN, { 3, 65 }, 25, 25 },
+    { "button at the screen's top edge: under it", { 3, 743 }, PU_VCONSTRAIN, { 3, 663 }, 25, 25 },
 };
 
 TEST(PopupPlacement, KeepsTheMenuWhereAskedAndOnTheScreen)
 {
     for (auto const& c : placements) {
-        POINTL got = controls::popup_origin(c.at, { 100, 80 }, { 1024, 768 }, c.fs);
+        RECTL anchor { c.at.x, c.at.y, c.at.x + c.cx, c.at.y + c.cy };
+        POINTL got = controls::popup_origin(anchor, { 100, 80 }, { 1024, 768 }, c.fs);
         EXPECT_EQ(got.x, c.expected.x) << c.name;
         EXPECT_EQ(got.y, c.expected.y) << c.name;
     }
