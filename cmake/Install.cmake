@@ -17,7 +17,9 @@ add_custom_target(orvel_icon ALL DEPENDS ${ORVEL_ICON_PNG})
 install(TARGETS orvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES data/orvel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${ORVEL_ICON_PNG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps)
-install(FILES data/orvel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The manual page carries the project's VERSION.
+configure_file(data/orvel.1.in ${CMAKE_BINARY_DIR}/orvel.1 @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/orvel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_PACKAGE_NAME orvel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
