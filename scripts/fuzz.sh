@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and runs them.
+#   scripts/fuzz.sh [SECONDS] [TARGET...]   fuzz each target for SECONDS (default 60), keeping
+#                                           what it finds new in fuzz/corpus/TARGET
+#   scripts/fuzz.sh --replay [TARGET...]    run each input of the saved corpora once (CI)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${ORVEL_FUZZ_BUILD_DIR:-$top/build-fuzz}
+all=(fuzz_config_sys fuzz_settings)
+
+replay=0
+seconds=60
+if [[ ${1:-} == --replay ]]; then
+  replay=1
+  shift
+elif [[ ${1:-} =~ ^[0-9]+$ ]]; then
+  seconds=$1
+  shift
+fi
+targets=("$@")
+[[ ${#targets[@]} -gt 0 ]] || targets=("${all[@]}")
+
+CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_FUZZ=ON \
+  -DORVEL_TESTS=OFF -DORVEL_BENCH=OFF >/dev/null
+cmake --build "$build" --target "${targets[@]}"
+
+export LSAN_OPTIONS=suppressions=$top/fuzz/lsan.supp
+export FONTCONFIG_FILE=$top/tests/support/fonts.conf
+export TZ=UTC
+status=0
+for t in "${targets[@]}"; do
+  corpus=$top/fuzz/corpus/$t
+  mkdir -p "$corpus"
+  if [[ $replay -eq 1 ]]; then
+    echo "== $t: replaying $(ls "$corpus" | wc -l) inputs"
+    "$build/fuzz/$t" -runs=0 "$corpus" 2>&1 | tail -n 2 || status=1
+  else
+    echo "== $t: fuzzing for ${seconds}s"
+    found=$(mktemp -d)
+    (cd "$found" && "$build/fuzz/$t" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
+      "$found" "$corpus" 2>&1 | grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|==.*ERROR|SUMMARY)' ) || true
+    if ls "$found"/crash-* "$found"/leak-* "$found"/timeout-* "$found"/oom-* >/dev/null 2>&1; then
+      mkdir -p "$top/fuzz/findings/$t"
+      mv "$found"/crash-* "$found"/leak-* "$found"/timeout-* "$found"/oom-* "$top/fuzz/findings/$t/" 2>/dev/null || true
+      echo "$t: findings in fuzz/findings/$t"
+      status=1
+    fi
+    # Keep only the inputs that add coverage.
+    merged=$(mktemp -d)
+    "$build/fuzz/$t" -merge=1 "$merged" "$corpus" "$found" >/dev/null 2>&1 || true
+    rm -rf "$corpus" && mv "$merged" "$corpus"
+    rm -rf "$found"
+  fi
+done
+exit $status
