@@ -277,7 +277,7 @@ MRESULT key(HWND hwnd, ButtonState& state, MPARAM mp1, MPARAM mp2)
     USHORT flags = SHORT1FROMMP(mp1);
     bool space = ((flags & KC_VIRTUALKEY) && SHORT2FROMMP(mp2) == VK_SPACE) || ((flags & KC_CHAR) && SHORT1FROMMP(mp2) == ' ');
     if (!space)
-        return WinSendMsg(WinQueryWindow(hwnd, QW_OWNER), WM_CHAR, mp1, mp2);
+        return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
     if (!(flags & KC_KEYUP)) {
         state.key_down = true;
         set_pressed(hwnd, state, true);
@@ -287,6 +287,23 @@ MRESULT key(HWND hwnd, ButtonState& state, MPARAM mp1, MPARAM mp2)
         click(hwnd, state);
     }
     return MRFROMLONG(TRUE);
+}
+
+// Kind -> what the dialog manager may do with the button.
+constexpr ULONG dialog_codes[] = {
+    /* Kind::Push  */ DLGC_BUTTON | DLGC_PUSHBUTTON,
+    /* Kind::Check */ DLGC_BUTTON | DLGC_CHECKBOX,
+    /* Kind::Radio */ DLGC_BUTTON | DLGC_RADIOBUTTON,
+};
+
+ULONG dialog_code(HWND hwnd)
+{
+    ULONG style = style_of(hwnd);
+    auto kind = behaviour_of(style).kind;
+    ULONG code = dialog_codes[static_cast<int>(kind)];
+    if (kind == Kind::Push && (style & BS_DEFAULT))
+        code |= DLGC_DEFAULT;
+    return code;
 }
 
 // Control data is a BTNCDATA; a short buffer gets (or gives) only its first bytes.
@@ -406,6 +423,8 @@ MRESULT ButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         WinInvalidateRect(hwnd, nullptr, FALSE);
         return MRFROMLONG(TRUE);
     }
+    case WM_QUERYDLGCODE:
+        return MRFROMLONG(dialog_code(hwnd));
     case WM_QUERYWINDOWPARAMS:
         return query_params(hwnd, *state, mp1);
     case WM_SETWINDOWPARAMS:

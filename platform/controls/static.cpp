@@ -172,6 +172,8 @@ MRESULT StaticWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_PAINT:
         paint(hwnd, *state);
         return nullptr;
+    case WM_QUERYDLGCODE:
+        return MRFROMLONG(DLGC_STATIC);
     case WM_QUERYWINDOWPARAMS:
         return text_params(hwnd, msg, mp1);
     case WM_SETWINDOWPARAMS: {

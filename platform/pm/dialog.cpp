@@ -1,11 +1,14 @@
 // Dialogs from templates: a frame and its controls built from a DLGDEF resource in dialog
 // units, the modal loop of WinProcessDlg, and the default dialog procedure.
 //
-// The template's first item is the dialog window. Its flStyle carries window styles in the
-// high word and frame creation flags (FCF_TITLEBAR, FCF_SYSMENU, FCF_DLGBORDER ...) in the
-// low word. A dialog unit is a quarter of the font's average character width across and an
-// eighth of its height up.
+// The template's first item is the dialog window: window styles and FS_ styles in flStyle,
+// frame creation flags (FCF_) in flCreateFlags. Without FCF_SCREENALIGN a dialog with an
+// owner is placed relative to the owner's lower-left corner. A dialog unit is a quarter of
+// the font's average character width across and an eighth of its height up.
+#include <cstdio>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "base/resource.h"
 #include "base/trace.h"
@@ -61,17 +64,6 @@ std::vector<BYTE> font_block(PCSZ font)
     return block;
 }
 
-HWND first_tab_stop(HWND dialog)
-{
-    Window* w = window_from_handle(dialog);
-    if (!w)
-        return NULLHANDLE;
-    for (Window* c : w->children)
-        if ((c->style & WS_TABSTOP) && c->visible() && c->enabled())
-            return c->handle;
-    return NULLHANDLE;
-}
-
 void create_items(HWND dialog, DLGDEF const& def, Units const& units)
 {
     for (ULONG i = 1; i < def.cItems; ++i) {
@@ -79,12 +71,95 @@ void create_items(HWND dialog, DLGDEF const& def, Units const& units)
         auto presparams = font_block(item.pszFont);
         HWND control = WinCreateWindow(dialog, item.pszClass, item.pszText, item.flStyle, units.x(item.x),
                                        units.y(item.y), units.x(item.cx), units.y(item.cy), dialog, HWND_BOTTOM,
-                                       item.id, nullptr, presparams.empty() ? nullptr : presparams.data());
+                                       item.id, const_cast<void*>(item.pCtlData),
+                                       presparams.empty() ? nullptr : presparams.data());
         if (!control)
             TRACE(Warn, "dialog item %u of class %s not created", item.id, item.pszClass ? item.pszClass : "(null)");
     }
 }
 
+// A decimal number in the range of a signed or unsigned 16-bit value, blanks around it allowed.
+std::optional<LONG> parse_short(char const* text, BOOL is_signed)
+{
+    while (*text == ' ')
+        ++text;
+    bool negative = *text == '-';
+    if (negative && !is_signed)
+        return std::nullopt;
+    if (*text == '-' || *text == '+')
+        ++text;
+    if (*text < '0' || *text > '9')
+        return std::nullopt;
+    LONG value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10 + (*text - '0');
+        if (value > 65535)
+            return std::nullopt;
+    }
+    while (*text == ' ')
+        ++text;
+    if (*text)
+        return std::nullopt;
+    if (negative)
+        value = -value;
+    LONG low = is_signed ? -32768 : 0, high = is_signed ? 32767 : 65535;
+    if (value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+POINTL dialog_origin(HWND parent, HWND owner, ULONG flags, POINTL at)
+{
+    Window* o = window_from_handle(owner);
+    if (parent != HWND_DESKTOP || (flags & FCF_SCREENALIGN) || !o || is_desktop(*o))
+        return at;
+    POINTL base = screen_origin(*o);
+    return { base.x + at.x, base.y + at.y };
+}
+
+// WM_INITDLG's rule: when the procedure answers FALSE, the first tab stop is to take the
+// focus, which it does once the dialog shows.
+void initialize(HWND dialog, PVOID create_params)
+{
+    Window* w = window_from_handle(dialog);
+    HWND first = first_tab_stop(*w);
+    bool procedure_set_focus = LONGFROMMR(send(dialog, WM_INITDLG, MPFROMHWND(first), create_params));
+    if ((w = window_from_handle(dialog)) && !procedure_set_focus)
+        w->dialog->first_focus = first;
+}
+
+void take_first_focus(HWND dialog)
+{
+    Window* w = window_from_handle(dialog);
+    if (!w || !w->dialog || !is_showing(*w))
+        return;
+    HWND first = std::exchange(w->dialog->first_focus, NULLHANDLE);
+    if (Window* f = window_from_handle(first); f && is_descendant(*f, *w))
+        WinSetFocus(HWND_DESKTOP, first);
+}
+
+// The owner's top-level window, when the dialog is to disable it while it runs.
+HWND owner_to_disable(Window& dialog)
+{
+    Window* owner = window_from_handle(dialog.owner);
+    Window* top = owner ? top_level_window(*owner) : nullptr;
+    Window* own_top = top_level_window(dialog);
+    if (!top || !top->enabled() || top == own_top)
+        return NULLHANDLE;
+    return top->handle;
+}
+
+}
+
+bool make_dialog(HWND frame, PFNWP procedure)
+{
+    Window* w = window_from_handle(frame);
+    if (!w || !w->is_frame || !procedure)
+        return false;
+    w->dialog = DialogState {};
+    w->dialog->focus_before = WinQueryFocus(HWND_DESKTOP);
+    w->procedure = procedure;
+    return true;
 }
 
 }
@@ -98,63 +173,66 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
         TRACE(Warn, "WinLoadDlg: no dialog template %u", idDlg);
         return NULLHANDLE;
     }
+    HWND focus_before = WinQueryFocus(HWND_DESKTOP);
     auto const& head = def->items[0];
     Units units = units_for(head.pszFont ? head.pszFont : default_dialog_font);
-    ULONG flags = head.flStyle & 0xFFFF;
+    ULONG flags = head.flCreateFlags | ((head.flStyle & FS_DLGBORDER) ? FCF_DLGBORDER : 0);
     FRAMECDATA data { sizeof(FRAMECDATA), flags, static_cast<USHORT>(hmod), static_cast<USHORT>(idDlg) };
     auto presparams = font_block(head.pszFont);
-    HWND dialog = WinCreateWindow(hwndParent ? hwndParent : HWND_DESKTOP, WC_FRAME, head.pszText,
-                                  head.flStyle & 0xFFFF0000 & ~WS_VISIBLE, units.x(head.x), units.y(head.y),
+    HWND parent = hwndParent ? hwndParent : HWND_DESKTOP;
+    POINTL at = dialog_origin(parent, hwndOwner, flags, { units.x(head.x), units.y(head.y) });
+    HWND dialog = WinCreateWindow(parent, WC_FRAME, head.pszText, head.flStyle & 0xFFFF0000 & ~WS_VISIBLE, at.x, at.y,
                                   units.x(head.cx), units.y(head.cy), hwndOwner, HWND_TOP, head.id, &data,
                                   presparams.empty() ? nullptr : presparams.data());
     if (!dialog)
         return NULLHANDLE;
     Window* w = window_from_handle(dialog);
     w->dialog = DialogState {};
+    w->dialog->focus_before = focus_before;
     if (pfnDlgProc)
         w->procedure = pfnDlgProc;
     WinCreateFrameControls(dialog, &data, head.pszText);
     if ((w = window_from_handle(dialog)))
         layout_frame(*w);
     create_items(dialog, *def, units);
-    HWND focus = first_tab_stop(dialog);
-    if (!send(dialog, WM_INITDLG, MPFROMHWND(focus), pCreateParams) && focus)
-        WinSetFocus(HWND_DESKTOP, focus);
-    if (WinIsWindow(NULLHANDLE, dialog) && (head.flStyle & WS_VISIBLE))
+    initialize(dialog, pCreateParams);
+    if (WinIsWindow(NULLHANDLE, dialog) && (head.flStyle & WS_VISIBLE)) {
         WinShowWindow(dialog, TRUE);
+        take_first_focus(dialog);
+    }
     return WinIsWindow(NULLHANDLE, dialog) ? dialog : NULLHANDLE;
 }
 
-// Runs the dialog's own loop until WinDismissDlg; the owner's window is disabled meanwhile.
-// The program's other windows go on receiving their messages, timers included.
+// Runs the dialog's own loop until WinDismissDlg; the owner's top-level window is disabled
+// meanwhile. The program's other windows go on receiving their messages, timers included.
+// A dialog run from inside another's loop ends first: each loop waits for its own dialog.
 ULONG WinProcessDlg(HWND hwndDlg)
 {
     Window* w = window_from_handle(hwndDlg);
     if (!w || !w->dialog)
         return DID_ERROR;
-    HWND previous_focus = WinQueryFocus(HWND_DESKTOP);
-    HWND owner_top = NULLHANDLE;
-    if (Window* owner = window_from_handle(w->owner))
-        if (Window* top = top_level_window(*owner); top && top->enabled() && top->handle != hwndDlg)
-            owner_top = top->handle;
+    HWND previous_focus = w->dialog->focus_before;
+    HWND owner_top = owner_to_disable(*w);
     if (owner_top)
         WinEnableWindow(owner_top, FALSE);
+    w->dialog->dismissed = false;
     WinSetWindowPos(hwndDlg, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+    take_first_focus(hwndDlg);
     Window* focus = window_from_handle(WinQueryFocus(HWND_DESKTOP));
     if ((w = window_from_handle(hwndDlg)) && !(focus && is_descendant(*focus, *w))) {
-        HWND first = first_tab_stop(hwndDlg);
+        HWND first = first_tab_stop(*w);
         WinSetFocus(HWND_DESKTOP, first ? first : hwndDlg);
     }
     QMSG qmsg {};
     while ((w = window_from_handle(hwndDlg)) && w->dialog && !w->dialog->dismissed) {
         if (!WinGetMsg(NULLHANDLE, &qmsg, NULLHANDLE, 0, 0)) {
-            post(NULLHANDLE, WM_QUIT); // the program's own loop must see it too
+            post(NULLHANDLE, WM_QUIT, qmsg.mp1, qmsg.mp2); // the program's own loop must see it too
             break;
         }
         WinDispatchMsg(NULLHANDLE, &qmsg);
     }
     ULONG result = (w && w->dialog && w->dialog->dismissed) ? w->dialog->result : DID_ERROR;
-    if (owner_top)
+    if (owner_top && WinIsWindow(NULLHANDLE, owner_top))
         WinEnableWindow(owner_top, TRUE);
     if (previous_focus && WinIsWindow(NULLHANDLE, previous_focus))
         WinSetFocus(HWND_DESKTOP, previous_focus);
@@ -182,23 +260,29 @@ BOOL WinDismissDlg(HWND hwndDlg, ULONG usResult)
     return TRUE;
 }
 
-// Commands end the dialog with their id; closing it or Esc is DID_CANCEL; the rest is the frame's.
+// Commands end a top-level dialog with their id (a nested one, a notebook's page, stays);
+// closing it is DID_CANCEL; the keys are the dialog manager's; the rest is the frame's.
 MRESULT WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
+    Window* w = window_from_handle(hwndDlg);
+    if (!w)
+        return nullptr;
+    bool nested = w->parent && !is_desktop(*w->parent);
     switch (msg) {
     case WM_INITDLG:
         return MRFROMLONG(FALSE);
     case WM_COMMAND:
-        WinDismissDlg(hwndDlg, SHORT1FROMMP(mp1));
+        if (!nested)
+            WinDismissDlg(hwndDlg, SHORT1FROMMP(mp1));
         return nullptr;
     case WM_CLOSE:
         WinPostMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
         return nullptr;
     case WM_CHAR:
-        if (!(SHORT1FROMMP(mp1) & KC_KEYUP) && (SHORT1FROMMP(mp1) & KC_VIRTUALKEY) && SHORT2FROMMP(mp2) == VK_ESC) {
-            WinPostMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+        if (dialog_key(hwndDlg, mp1, mp2))
             return MRFROMLONG(TRUE);
-        }
+        return nested ? WinDefWindowProc(hwndDlg, msg, mp1, mp2) : MRFROMLONG(FALSE);
+    case WM_QUERYDLGCODE:
         return nullptr;
     default:
         return frame_procedure(hwndDlg, msg, mp1, mp2);
@@ -226,4 +310,27 @@ ULONG WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG lMaxText, PSZ pszText
         return 0;
     }
     return static_cast<ULONG>(WinQueryWindowText(item, lMaxText, pszText));
+}
+
+BOOL WinQueryDlgItemShort(HWND hwndDlg, ULONG idItem, PSHORT pResult, BOOL fSigned)
+{
+    char text[32] = {};
+    if (!pResult || !WinWindowFromID(hwndDlg, idItem))
+        return FALSE;
+    WinQueryDlgItemText(hwndDlg, idItem, sizeof text, text);
+    auto value = parse_short(text, fSigned);
+    if (!value)
+        return FALSE;
+    *pResult = static_cast<SHORT>(*value);
+    return TRUE;
+}
+
+BOOL WinSetDlgItemShort(HWND hwndDlg, ULONG idItem, USHORT usValue, BOOL fSigned)
+{
+    char text[16];
+    if (fSigned)
+        std::snprintf(text, sizeof text, "%d", static_cast<int>(static_cast<SHORT>(usValue)));
+    else
+        std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(usValue));
+    return WinSetDlgItemText(hwndDlg, idItem, text);
 }

@@ -64,6 +64,18 @@ MRESULT frame_procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // The PP_FONTNAMESIZE in force for the window: its own, its owner's, its parents'.
 std::string font_of(Window& window);
 
+// ---- dialog_keys.cpp ----
+// The control's WM_QUERYDLGCODE answer (DLGC_).
+ULONG dialog_code(Window& window);
+// The dialog furthest out that holds this one within its top-level window (or itself).
+Window& outermost_dialog(Window& dialog);
+// The dialog's visible controls in tab order, each followed by those of the visible dialogs
+// nested inside it.
+std::vector<Window*> dialog_controls(Window& dialog);
+HWND first_tab_stop(Window& dialog);
+// The dialog manager's keys; false for a key it leaves to the dialog's owner.
+bool dialog_key(HWND dialog, MPARAM mp1, MPARAM mp2);
+
 // ---- clipboard.cpp ----
 void reset_clipboard();
 

@@ -51,6 +51,10 @@ HWND window_of_top_level(display::TopLevel top_level);
 // window exists, that is before the window is first shown or drawn.
 void set_role(HWND hwnd, display::Role role);
 
+// Makes a frame built by hand (the message box) a dialog with this procedure, for
+// WinProcessDlg and WinDefDlgProc; its controls are its children, owned by it.
+bool make_dialog(HWND frame, PFNWP procedure);
+
 // SIGTERM, SIGINT and SIGHUP become WM_CLOSE for the first window-list frame.
 void install_signal_handlers();
 void remove_signal_handlers();

@@ -393,13 +393,29 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     return send(hwnd, msg, mp1, mp2);
 }
 
-// WM_CLOSE ends the loop; WM_PAINT validates; everything else is answered with 0.
-MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM, MPARAM)
+// A key a window does not use goes on to its owner, when that is in the same top-level
+// window: a control's keys reach its dialog, a page's reach the notebook.
+static MRESULT pass_key_to_owner(HWND hwnd, MPARAM mp1, MPARAM mp2)
+{
+    Window* w = window_from_handle(hwnd);
+    Window* owner = w ? window_from_handle(w->owner) : nullptr;
+    if (!owner || owner->destroying || top_level_window(*owner) != top_level_window(*w))
+        return MRFROMLONG(FALSE);
+    return send(owner->handle, WM_CHAR, mp1, mp2);
+}
+
+// WM_CLOSE ends the loop; WM_PAINT validates; WM_CHAR goes to the owner; everything else
+// is answered with 0.
+MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     if (!window_from_handle(hwnd))
         return nullptr;
+    MRESULT result = nullptr;
     ++queue().default_depth;
     switch (msg) {
+    case WM_CHAR:
+        result = pass_key_to_owner(hwnd, mp1, mp2);
+        break;
     case WM_CLOSE:
         WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
         break;
@@ -410,5 +426,5 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM, MPARAM)
         break;
     }
     --queue().default_depth;
-    return nullptr;
+    return result;
 }

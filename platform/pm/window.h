@@ -27,6 +27,8 @@ struct PresParam {
 struct DialogState {
     bool dismissed { false };
     ULONG result { DID_ERROR };
+    HWND focus_before { NULLHANDLE }; // where the focus was when the dialog was loaded
+    HWND first_focus { NULLHANDLE };  // what WM_INITDLG's rule gives the focus to once shown
 };
 
 struct Window {

@@ -112,9 +112,14 @@ TEST_F(InputTest, KeysGoToTheFocusWindowAsWmChar)
     WinSetFocus(HWND_DESKTOP, kid);
     recorder.clear();
     session.key('a');
+    // The plain class leaves its keys to WinDefWindowProc, which hands them to the owner.
+    expect_sequence(recorder, { { WM_CHAR, posted }, { WM_CHAR, sent | defproc }, { WM_CHAR, posted },
+                                { WM_CHAR, sent | defproc } }, "a key to a child that does not use it");
+    session.key('a');
     ASSERT_EQ(recorder.messages_to(kid), (std::vector<ULONG> { WM_CHAR, WM_CHAR }));
     auto const& down = recorder.log()[0];
-    auto const& up = recorder.log()[1];
+    auto const& up = recorder.log()[2];
+    EXPECT_EQ(recorder.log()[1].hwnd, top);
     EXPECT_EQ(SHORT1FROMMP(down.mp1) & (KC_CHAR | KC_KEYUP), KC_CHAR);
     EXPECT_EQ(SHORT1FROMMP(down.mp2), 'a');
     EXPECT_TRUE(SHORT1FROMMP(up.mp1) & KC_KEYUP);

@@ -1,0 +1,160 @@
+// The modal loop: nested dialogs unwind in order, owners are disabled and the focus comes
+// back; placement against the owner or the screen; the dialog items' numbers.
+#include <algorithm>
+
+#include "dialog_fixture.h"
+#include "pm/window.h"
+
+namespace {
+
+MRESULT PlainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == WM_COMMAND)
+        g_heard.commands.push_back(SHORT1FROMMP(mp1));
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+class ModalTest : public DialogTest {
+public:
+    ModalTest()
+    {
+        ULONG flags = FCF_TITLEBAR | FCF_DLGBORDER | FCF_TASKLIST;
+        owner_frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, WC_BUTTON, "Owner", 0, NULLHANDLE, 1, &owner);
+        WinSetWindowPos(owner_frame, HWND_TOP, 300, 200, 200, 100, SWP_MOVE | SWP_SIZE);
+        WinSetFocus(HWND_DESKTOP, owner);
+        session.pump();
+    }
+
+    HWND owner_frame { NULLHANDLE };
+    HWND owner { NULLHANDLE };
+};
+
+std::size_t received_count(MsgRecorder const& recorder)
+{
+    auto all = recorder.messages();
+    return static_cast<std::size_t>(std::count(all.begin(), all.end(), WM_TIMER));
+}
+
+HWND shown_dialog(ULONG id)
+{
+    for (HWND h : pm::all_windows())
+        if (WinQueryWindowUShort(h, QWS_ID) == id && WinIsWindowVisible(h) && !WinQueryWindow(WinQueryWindow(h, QW_PARENT), QW_PARENT))
+            return h;
+    return NULLHANDLE;
+}
+
+TEST_F(ModalTest, NestedDialogsUnwindInOrderAndGiveTheFocusBack)
+{
+    HWND outer = NULLHANDLE, inner = NULLHANDLE;
+    bool owner_enabled = true, outer_enabled = true, inner_alive_after_outer_dismissed = false;
+    ULONG inner_result = 0;
+    std::vector<char const*> order;
+    session.run_script({
+        [&] {
+            outer = shown_dialog(230);
+            owner_enabled = WinIsWindowEnabled(owner_frame);
+            // The inner dialog is owned by the outer one's button, so the outer one is disabled.
+            inner_result = WinDlgBox(HWND_DESKTOP, WinWindowFromID(outer, 231), PlainDlgProc, NULLHANDLE, 240, nullptr);
+            order.push_back("inner returned");
+            EXPECT_EQ(focus_id(), 231) << "the focus is back on the outer dialog's button";
+        },
+        [&] {
+            inner = shown_dialog(240);
+            outer_enabled = WinIsWindowEnabled(outer);
+            WinDismissDlg(outer, 7); // the outer loop must wait for the inner one
+        },
+        [&] {
+            inner_alive_after_outer_dismissed = WinIsWindowVisible(inner);
+            WinDismissDlg(inner, 9);
+        },
+    });
+    ULONG outer_result = WinDlgBox(HWND_DESKTOP, owner, PlainDlgProc, NULLHANDLE, 230, nullptr);
+    order.push_back("outer returned");
+    pm::set_idle_hook({});
+
+    EXPECT_EQ(outer_result, 7u);
+    EXPECT_EQ(inner_result, 9u);
+    EXPECT_EQ(order, (std::vector<char const*> { "inner returned", "outer returned" }));
+    EXPECT_TRUE(inner_alive_after_outer_dismissed);
+    EXPECT_FALSE(owner_enabled);
+    EXPECT_FALSE(outer_enabled);
+    EXPECT_TRUE(WinIsWindowEnabled(owner_frame));
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), owner) << "the focus is back where it was";
+}
+
+TEST_F(ModalTest, TheOwnersTimersRunWhileTheDialogIsUp)
+{
+    MsgRecorder recorder;
+    recorder.watch(owner);
+    WinStartTimer(hab, owner, 1, 1000);
+    std::size_t ticks = 0;
+    auto second = [&] { session.advance(1000); };
+    session.run_script({ second, second, second, [&] {
+        ticks = received_count(recorder);
+        WinDismissDlg(shown_dialog(230), DID_OK);
+    } });
+    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, owner, PlainDlgProc, NULLHANDLE, 230, nullptr), DID_OK);
+    pm::set_idle_hook({});
+    EXPECT_EQ(ticks, 3u);
+}
+
+TEST_F(ModalTest, ADialogStandsAgainstItsOwnerUnlessScreenAligned)
+{
+    HWND relative = WinLoadDlg(HWND_DESKTOP, owner, PlainDlgProc, NULLHANDLE, 230, nullptr);
+    HWND aligned = WinLoadDlg(HWND_DESKTOP, owner, PlainDlgProc, NULLHANDLE, 240, nullptr);
+    SWP r {}, a {}, o {};
+    WinQueryWindowPos(relative, &r);
+    WinQueryWindowPos(aligned, &a);
+    WinQueryWindowPos(owner, &o);
+    POINTL client_origin { o.x, o.y };
+    WinMapWindowPoints(owner_frame, HWND_DESKTOP, &client_origin, 1);
+    EXPECT_EQ(r.x - a.x, client_origin.x);
+    EXPECT_EQ(r.y - a.y, client_origin.y);
+    EXPECT_GT(a.x, 0);
+}
+
+struct ShortCase {
+    char const* text;
+    BOOL is_signed;
+    BOOL ok;
+    SHORT value;
+};
+
+TEST_F(DialogTest, DialogItemNumbersSignedAndUnsigned)
+{
+    HWND dialog = WinLoadDlg(HWND_DESKTOP, NULLHANDLE, PlainDlgProc, NULLHANDLE, 230, nullptr);
+    ShortCase const cases[] = {
+        { "110", FALSE, TRUE, 110 },
+        { "40000", FALSE, TRUE, static_cast<SHORT>(40000) },
+        { "65535", FALSE, TRUE, static_cast<SHORT>(65535) },
+        { "65536", FALSE, FALSE, 0 },
+        { "40000", TRUE, FALSE, 0 },
+        { "-5", TRUE, TRUE, -5 },
+        { "-32768", TRUE, TRUE, -32768 },
+        { "-32769", TRUE, FALSE, 0 },
+        { "-5", FALSE, FALSE, 0 },
+        { " 12 ", FALSE, TRUE, 12 },
+        { "12a", FALSE, FALSE, 0 },
+        { "", FALSE, FALSE, 0 },
+        { "-", TRUE, FALSE, 0 },
+    };
+    for (auto const& c : cases) {
+        WinSetDlgItemText(dialog, 231, c.text);
+        SHORT value = 0;
+        EXPECT_EQ(WinQueryDlgItemShort(dialog, 231, &value, c.is_signed), c.ok) << '"' << c.text << '"';
+        EXPECT_EQ(value, c.value) << '"' << c.text << '"';
+    }
+    SHORT untouched = 0;
+    EXPECT_FALSE(WinQueryDlgItemShort(dialog, 999, &untouched, FALSE)) << "no such item";
+
+    char text[16] = {};
+    EXPECT_TRUE(WinSetDlgItemShort(dialog, 231, 40000, FALSE));
+    WinQueryDlgItemText(dialog, 231, sizeof text, text);
+    EXPECT_STREQ(text, "40000");
+    WinSetDlgItemShort(dialog, 231, 40000, TRUE);
+    WinQueryDlgItemText(dialog, 231, sizeof text, text);
+    EXPECT_STREQ(text, "-25536");
+    WinDestroyWindow(dialog);
+}
+
+}

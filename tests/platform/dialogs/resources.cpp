@@ -1,0 +1,102 @@
+// The resources of the dialog tests: templates for the dialog manager's keyboard and the
+// gallery that holds every control.
+#include "templates.h"
+#include "pm/ctls.h"
+#include "pm/win.h"
+
+namespace {
+
+ULONG const icon_palette[] = { 0x0000C0, 0xFFFF00, PICTURE_TRANSPARENT };
+PCSZ const icon_rows[] = {
+    "..bbbbbbbbbbbbbbbbbbbbbbbbbbbb..",
+    ".bbbbbbbbbbbbbbbbbbbbbbbbbbbbbb.",
+    "bbyyyyyyyyyyyyyyyyyyyyyyyyyyyybb",
+    "bbyyyyyyyyyyyyyyyyyyyyyyyyyyyybb",
+    "bbyybbbbbbbbbbbbbbbbbbbbbbbbyybb",
+    "bbyybbbbbbbbbbbbbbbbbbbbbbbbyybb",
+    "bbyybbyyyyyyyyyyyyyyyyyyyybbyybb",
+    "bbyybbyyyyyyyyyyyyyyyyyyyybbyybb",
+    "bbyybbyybbbbbbbbbbbbbbbbyybbyybb",
+    "bbyybbyybbbbbbbbbbbbbbbbyybbyybb",
+    "bbyybbyybbyyyyyyyyyyyybbyybbyybb",
+    "bbyybbyybbyyyyyyyyyyyybbyybbyybb",
+    "bbyybbyybbyybbbbbbbbyybbyybbyybb",
+    "bbyybbyybbyybbbbbbbbyybbyybbyybb",
+    "bbyybbyybbyybbyyyybbyybbyybbyybb",
+    "bbyybbyybbyybbyyyybbyybbyybbyybb",
+    "bbyybbyybbyybbyyyybbyybbyybbyybb",
+    "bbyybbyybbyybbyyyybbyybbyybbyybb",
+    "bbyybbyybbyybbbbbbbbyybbyybbyybb",
+    "bbyybbyybbyybbbbbbbbyybbyybbyybb",
+    "bbyybbyybbyyyyyyyyyyyybbyybbyybb",
+    "bbyybbyybbyyyyyyyyyyyybbyybbyybb",
+    "bbyybbyybbbbbbbbbbbbbbbbyybbyybb",
+    "bbyybbyybbbbbbbbbbbbbbbbyybbyybb",
+    "bbyybbyyyyyyyyyyyyyyyyyyyybbyybb",
+    "bbyybbyyyyyyyyyyyyyyyyyyyybbyybb",
+    "bbyybbbbbbbbbbbbbbbbbbbbbbbbyybb",
+    "bbyybbbbbbbbbbbbbbbbbbbbbbbbyybb",
+    "bbyyyyyyyyyyyyyyyyyyyyyyyyyyyybb",
+    "bbyyyyyyyyyyyyyyyyyyyyyyyyyyyybb",
+    ".bbbbbbbbbbbbbbbbbbbbbbbbbbbbbb.",
+    "..bbbbbbbbbbbbbbbbbbbbbbbbbbbb..",
+};
+PICTURE const icon { 32, 32, "by.", icon_palette, icon_rows };
+
+constexpr ULONG tab = WS_VISIBLE | WS_TABSTOP;
+constexpr ULONG dialog_frame = FCF_TITLEBAR | FCF_SYSMENU | FCF_CLOSEBUTTON | FCF_SCREENALIGN;
+
+// The keyboard dialog: a static, buttons, a radio group, a typing control and a holder
+// into which the test loads two page dialogs (one shown, one hidden).
+// class          id   text        style                                          x    y   cx  cy  font          frame flags
+DLGITEMDEF const keys_items[] = {
+    { WC_FRAME,     200, "Keys",     WS_VISIBLE | FS_DLGBORDER,                     10,  10, 240, 150, "9.WarpSans", dialog_frame },
+    { WC_STATIC,    201, "~Name:",   WS_VISIBLE | WS_GROUP | SS_TEXT,                5, 120,  40,   8 },
+    { WC_BUTTON,    202, "~Apply",   tab | WS_GROUP | BS_PUSHBUTTON,                50, 118,  40,  12 },
+    { WC_BUTTON,    203, "~Check",   tab | WS_GROUP | BS_AUTOCHECKBOX,               5, 104,  60,  10 },
+    { WC_BUTTON,    204, "~KB",      tab | WS_GROUP | BS_AUTORADIOBUTTON,            5,  92,  40,  10 },
+    { WC_BUTTON,    205, "~MB",      WS_VISIBLE | BS_AUTORADIOBUTTON,               50,  92,  40,  10 },
+    { WC_STATIC,    206, "Other",    WS_VISIBLE | WS_GROUP | SS_TEXT,                5,  80,  40,   8 },
+    { TypingClass,  207, "",         tab,                                            50,  80,  60,   8 },
+    { WC_BUTTON,    208, "OK",       tab | BS_PUSHBUTTON | BS_DEFAULT,             150, 118,  40,  12 },
+    { HolderClass,  209, "",         tab,                                             5,   5, 200,  70 },
+};
+DLGDEF const keys_dialog { sizeof keys_items / sizeof keys_items[0], keys_items };
+
+DLGITEMDEF const page_items[] = {
+    { WC_FRAME,     210, "Page",     0x00000008,                                     0,   0, 180,  60, "9.WarpSans" },
+    { WC_BUTTON,    211, "~Page",    tab | BS_CHECKBOX,                              5,  40,  60,  10 },
+    { WC_BUTTON,    212, "~Find...", tab | BS_PUSHBUTTON,                           80,  40,  50,  12 },
+};
+DLGDEF const page_dialog { sizeof page_items / sizeof page_items[0], page_items };
+
+DLGITEMDEF const hidden_page_items[] = {
+    { WC_FRAME,     220, "Hidden",   0x00000008,                                     0,   0, 180,  60, "9.WarpSans" },
+    { WC_BUTTON,    221, "~Hidden",  tab | BS_CHECKBOX,                              5,  40,  60,  10 },
+};
+DLGDEF const hidden_page_dialog { sizeof hidden_page_items / sizeof hidden_page_items[0], hidden_page_items };
+
+// A modal dialog with one push button, placed relative to its owner or to the screen.
+DLGITEMDEF const modal_items[] = {
+    { WC_FRAME,     230, "Modal",    FS_DLGBORDER,                                  20,  10, 100,  50, "9.WarpSans", FCF_TITLEBAR },
+    { WC_BUTTON,    231, "~Go",      tab | BS_PUSHBUTTON,                           10,  10,  40,  12 },
+};
+DLGDEF const modal_dialog { sizeof modal_items / sizeof modal_items[0], modal_items };
+DLGITEMDEF const screen_items[] = {
+    { WC_FRAME,     240, "Screen",   FS_DLGBORDER,                                  20,  10, 100,  50, "9.WarpSans", FCF_TITLEBAR | FCF_SCREENALIGN },
+    { WC_BUTTON,    241, "~Go",      tab | BS_PUSHBUTTON,                           10,  10,  40,  12 },
+};
+DLGDEF const screen_dialog { sizeof screen_items / sizeof screen_items[0], screen_items };
+
+RESOURCE const resources[] = {
+    { RT_POINTER, 1, &icon },
+    { RT_DIALOG, 200, &keys_dialog },
+    { RT_DIALOG, 210, &page_dialog },
+    { RT_DIALOG, 220, &hidden_page_dialog },
+    { RT_DIALOG, 230, &modal_dialog },
+    { RT_DIALOG, 240, &screen_dialog },
+};
+
+}
+
+RESOURCETABLE const ResourceTable { sizeof resources / sizeof resources[0], resources };
