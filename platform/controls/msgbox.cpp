@@ -2,9 +2,11 @@
 // Not implemented: MB_YESNO and the other button sets, MB_ICONQUESTION/EXCLAMATION/ASTERISK
 // pictures (they show no icon), MB_SYSTEMMODAL, MB_HELP, word wrapping of long lines.
 //
-// The box runs its own loop, so the program's windows go on getting their messages (timers
-// included) while the owner's frame is disabled. A call from another thread is handed to the
-// window thread through a hidden object window, and the caller waits for the answer.
+// The box is a dialog run by WinProcessDlg, so the program's windows go on getting their
+// messages (timers included) while the owner's frame is disabled, and its keys are the dialog
+// manager's: Enter presses the focused or the default button, Esc is Cancel (or OK when the
+// box has no Cancel). A call from another thread is handed to the window thread through a
+// hidden object window, and the caller waits for the answer.
 #include <algorithm>
 #include <condition_variable>
 #include <iterator>
@@ -21,7 +23,6 @@
 namespace controls {
 namespace {
 
-constexpr PCSZ box_class = "#msgbox";
 constexpr PCSZ relay_class = "#msgboxrelay";
 constexpr char box_font[] = "9.WarpSans";
 constexpr ULONG relay_request = WM_USER;
@@ -40,12 +41,6 @@ struct ButtonDef {
 constexpr ButtonDef ok_buttons[] = { { MBID_OK, "OK" } };
 constexpr ButtonDef ok_cancel_buttons[] = { { MBID_OK, "OK" }, { MBID_CANCEL, "Cancel" } };
 
-struct BoxState {
-    bool done { false };
-    ULONG result { MBID_ERROR };
-    ULONG escape_result { MBID_OK };
-};
-
 std::thread::id s_window_thread;
 HWND s_relay { NULLHANDLE };
 
@@ -56,57 +51,18 @@ std::vector<ButtonDef> buttons_for(ULONG style)
     return { std::begin(ok_buttons), std::end(ok_buttons) };
 }
 
-void finish(BoxState& state, ULONG result)
+// The box's dialog procedure: a button's command ends the box with the button's id, and
+// DID_CANCEL (Esc, closing) ends a box without Cancel as OK.
+MRESULT BoxDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    if (state.done)
-        return;
-    state.done = true;
-    state.result = result;
-}
-
-MRESULT box_key(BoxState& state, MPARAM mp1, MPARAM mp2)
-{
-    USHORT flags = SHORT1FROMMP(mp1);
-    if (flags & KC_KEYUP)
-        return MRFROMLONG(TRUE);
-    USHORT vkey = (flags & KC_VIRTUALKEY) ? SHORT2FROMMP(mp2) : 0;
-    if (vkey == VK_ENTER || vkey == VK_NEWLINE || vkey == VK_SPACE)
-        finish(state, MBID_OK);
-    else if (vkey == VK_ESC)
-        finish(state, state.escape_result);
-    return MRFROMLONG(TRUE);
-}
-
-MRESULT BoxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
-{
-    auto* state = state_of<BoxState>(hwnd);
-    switch (msg) {
-    case WM_PAINT: {
-        HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
-        RECTL rect {};
-        WinQueryWindowRect(hwnd, &rect);
-        fill(hps, rect, colour_face);
-        WinEndPaint(hps);
+    if (msg == WM_COMMAND) {
+        ULONG id = SHORT1FROMMP(mp1);
+        if (id == DID_CANCEL && !WinWindowFromID(hwnd, MBID_CANCEL))
+            id = MBID_OK;
+        WinDismissDlg(hwnd, id);
         return nullptr;
     }
-    case WM_COMMAND:
-        if (state)
-            finish(*state, SHORT1FROMMP(mp1));
-        return nullptr;
-    case WM_CHAR:
-        return state ? box_key(*state, mp1, mp2) : MRFROMLONG(FALSE);
-    case WM_CLOSE:
-        if (state)
-            finish(*state, state->escape_result);
-        return nullptr;
-    case WM_DESTROY:
-        // The state belongs to the running WinMessageBox; a box destroyed under it ends it.
-        if (state)
-            finish(*state, MBID_ERROR);
-        WinSetWindowPtr(hwnd, QWP_USER, nullptr);
-        return nullptr;
-    }
-    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
 
 // The top-level window a window belongs to: its ancestor just below the desktop.
@@ -141,9 +97,9 @@ struct Layout {
     std::vector<RECTL> buttons;
 };
 
-Layout lay_out(HWND client, std::vector<std::string> const& lines, size_t button_count, bool with_icon)
+Layout lay_out(HWND frame, std::vector<std::string> const& lines, size_t button_count, bool with_icon)
 {
-    HPS hps = WinGetPS(client);
+    HPS hps = WinGetPS(frame);
     LONG line_cy = text_height(hps) + 2;
     LONG text_cx = 0;
     for (auto const& l : lines)
@@ -172,13 +128,11 @@ Layout lay_out(HWND client, std::vector<std::string> const& lines, size_t button
     return layout;
 }
 
-HWND create_child(HWND parent, PCSZ cls, PCSZ text, ULONG style, RECTL const& r, ULONG id)
+// The controls stand in the frame itself, above its border and below its title bar.
+HWND create_item(HWND frame, POINTL offset, PCSZ cls, PCSZ text, ULONG style, RECTL const& r, ULONG id)
 {
-    HWND child = WinCreateWindow(parent, cls, text, style | WS_VISIBLE, r.xLeft, r.yBottom, width(r), height(r),
-                                 parent, HWND_TOP, id, nullptr, nullptr);
-    if (child)
-        default_font(child, box_font);
-    return child;
+    return WinCreateWindow(frame, cls, text, style | WS_VISIBLE, offset.x + r.xLeft, offset.y + r.yBottom, width(r),
+                           height(r), frame, HWND_BOTTOM, id, nullptr, nullptr);
 }
 
 // The frame's size for a client of the given size; the frame knows its own borders.
@@ -192,89 +146,59 @@ SIZEL frame_size(HWND frame, SIZEL client)
     return { client.cx + 2 * bx, client.cy + 2 * by + WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) };
 }
 
-struct Box {
-    HWND frame { NULLHANDLE };
-    HWND client { NULLHANDLE };
-    HWND first_button { NULLHANDLE };
-};
-
-Box build(HWND owner_frame, PCSZ text, PCSZ caption, ULONG id, ULONG style, BoxState& state)
+// Where the client area of a frame of this size begins.
+POINTL client_offset(HWND frame, SIZEL size)
 {
-    Box box;
+    RECTL rect { 0, 0, size.cx, size.cy };
+    if (!WinCalcFrameRect(frame, &rect, TRUE))
+        return { 0, 0 };
+    return { rect.xLeft, rect.yBottom };
+}
+
+HWND build(HWND owner_frame, PCSZ text, PCSZ caption, ULONG id, ULONG style)
+{
     FRAMECDATA fcd { sizeof(FRAMECDATA), FCF_TITLEBAR | FCF_DLGBORDER, 0, 0 };
-    box.frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, caption ? caption : "", 0, 0, 0, 1, 1, owner_frame, HWND_TOP,
-                                id, &fcd, nullptr);
-    if (!box.frame)
-        return box;
+    HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, caption ? caption : "", 0, 0, 0, 1, 1, owner_frame, HWND_TOP,
+                                 id, &fcd, nullptr);
+    if (!frame)
+        return NULLHANDLE;
     // The public calls cannot say what kind of backend window a frame becomes.
-    pm::set_role(box.frame, display::Role::MessageBox);
-    WinCreateFrameControls(box.frame, &fcd, caption ? caption : "");
-    box.client = WinCreateWindow(box.frame, box_class, nullptr, WS_VISIBLE, 0, 0, 1, 1, box.frame, HWND_TOP, FID_CLIENT,
-                                 nullptr, nullptr);
-    if (!box.client)
-        return box;
-    WinSetWindowPtr(box.client, QWP_USER, &state);
-    default_font(box.client, box_font);
+    pm::set_role(frame, display::Role::MessageBox);
+    pm::make_dialog(frame, BoxDlgProc);
+    default_font(frame, box_font);
+    WinCreateFrameControls(frame, &fcd, caption ? caption : "");
 
     auto lines = split_lines(text);
     auto buttons = buttons_for(style);
     bool with_icon = (style & 0x00F0) == MB_ICONHAND;
-    Layout layout = lay_out(box.client, lines, buttons.size(), with_icon);
+    Layout layout = lay_out(frame, lines, buttons.size(), with_icon);
+    SIZEL size = frame_size(frame, layout.client);
+    POINTL offset = client_offset(frame, size);
     if (with_icon) {
         auto name = "#" + std::to_string(SYSICON_ERROR);
-        create_child(box.client, WC_STATIC, name.c_str(), SS_ICON, layout.icon, 0xFFFF);
+        create_item(frame, offset, WC_STATIC, name.c_str(), SS_ICON, layout.icon, 0xFFFF);
     }
-    create_child(box.client, WC_STATIC, text ? text : "", SS_TEXT | DT_LEFT | DT_VCENTER, layout.text, 0xFFFF);
+    create_item(frame, offset, WC_STATIC, text ? text : "", SS_TEXT | DT_LEFT | DT_VCENTER, layout.text, 0xFFFF);
     for (size_t i = 0; i < buttons.size(); ++i) {
         ULONG bstyle = BS_PUSHBUTTON | WS_TABSTOP | (i == 0 ? BS_DEFAULT : 0);
-        HWND b = create_child(box.client, WC_BUTTON, buttons[i].text, bstyle, layout.buttons[i], buttons[i].id);
-        if (i == 0)
-            box.first_button = b;
+        create_item(frame, offset, WC_BUTTON, buttons[i].text, bstyle, layout.buttons[i], buttons[i].id);
     }
-    state.escape_result = buttons.size() > 1 ? MBID_CANCEL : MBID_OK;
 
-    SIZEL size = frame_size(box.frame, layout.client);
     LONG x = (WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) - size.cx) / 2;
     LONG y = (WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) - size.cy) / 2;
-    WinSetWindowPos(box.frame, HWND_TOP, x, y, size.cx, size.cy, SWP_MOVE | SWP_SIZE);
-    WinSendMsg(box.frame, WM_UPDATEFRAME, nullptr, nullptr);
-    return box;
+    WinSetWindowPos(frame, HWND_TOP, x, y, size.cx, size.cy, SWP_MOVE | SWP_SIZE);
+    WinSendMsg(frame, WM_UPDATEFRAME, nullptr, nullptr);
+    return frame;
 }
 
 ULONG run_box(HWND owner, PCSZ text, PCSZ caption, ULONG id, ULONG style)
 {
-    BoxState state;
-    HWND owner_frame = top_level_of(owner);
-    HWND previous_focus = WinQueryFocus(HWND_DESKTOP);
-    Box box = build(owner_frame, text, caption, id, style, state);
-    if (!box.client) {
-        if (box.frame)
-            WinDestroyWindow(box.frame);
+    HWND frame = build(top_level_of(owner), text, caption, id, style);
+    if (!frame)
         return MBID_ERROR;
-    }
-    bool disabled_owner = owner_frame && WinIsWindowEnabled(owner_frame);
-    if (disabled_owner)
-        WinEnableWindow(owner_frame, FALSE);
-    WinSetWindowPos(box.frame, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
-    WinSetFocus(HWND_DESKTOP, box.first_button ? box.first_button : box.client);
-
-    QMSG qmsg {};
-    while (!state.done) {
-        if (!WinGetMsg(NULLHANDLE, &qmsg, NULLHANDLE, 0, 0)) {
-            // The program is ending: leave the quit for the program's own loop to see.
-            WinPostMsg(NULLHANDLE, WM_QUIT, qmsg.mp1, qmsg.mp2);
-            finish(state, MBID_ERROR);
-            break;
-        }
-        WinDispatchMsg(NULLHANDLE, &qmsg);
-    }
-    if (disabled_owner)
-        WinEnableWindow(owner_frame, TRUE);
-    WinSetWindowPtr(box.client, QWP_USER, nullptr);
-    WinDestroyWindow(box.frame);
-    if (previous_focus && WinIsWindow(NULLHANDLE, previous_focus))
-        WinSetFocus(HWND_DESKTOP, previous_focus);
-    return state.result;
+    ULONG result = WinProcessDlg(frame);
+    WinDestroyWindow(frame);
+    return result == DID_ERROR ? MBID_ERROR : result;
 }
 
 // ---- Calls from other threads --------------------------------------------------------
@@ -319,7 +243,6 @@ ULONG relay_box(HWND owner, PCSZ text, PCSZ caption, ULONG id, ULONG style)
 void register_message_box()
 {
     s_window_thread = std::this_thread::get_id();
-    WinRegisterClass(NULLHANDLE, box_class, BoxWndProc, 0, window_words);
     WinRegisterClass(NULLHANDLE, relay_class, RelayWndProc, 0, window_words);
     s_relay = WinCreateWindow(HWND_OBJECT, relay_class, nullptr, 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr,
                               nullptr);
