@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "display/headless/harness.h"
+#include "testing/harness.h"
 #include "pm/ctls.h"
 #include "pm/pm.h"
 #include "pm/win.h"
