@@ -1,14 +1,9 @@
 // Loading and saving the settings record. The file holds the raw record and nothing else.
 #include "shell/settings.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "kernel/record_file.h"
 #include "pm/win.h"
 #include "shell/text.h"
 
@@ -53,52 +48,16 @@ void SetDefaultSettings(SETTINGS& s)
 void LoadSettings()
 {
     std::memset(&myset, 0, sizeof myset);
-    FILE* file = std::fopen(SettingsFileName, "rb");
-    // Linux opens a directory for reading, but it is no settings file.
-    struct stat st {};
-    if (file && fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(file);
-        file = nullptr;
-    }
-    if (!file) {
+    ULONG cbRead = 0;
+    if (DosReadRecordFile(SettingsFileName, &myset, sizeof myset, &cbRead) != NO_ERROR)
         SetDefaultSettings(myset);
-        return;
-    }
-    std::size_t got = std::fread(&myset, 1, sizeof myset, file);
-    (void)got;
-    std::fclose(file);
 }
 
-// Writes the record to a new file beside the old one and renames it over "orvel.cnf", so
-// a full disk or a crash during the write never destroys the settings already saved.
-static bool ReplaceSettingsFile(SETTINGS const& settings)
-{
-    std::string temp = std::string(SettingsFileName) + ".XXXXXX";
-    int fd = mkstemp(temp.data()); // created with read and write for the owner only
-    if (fd < 0)
-        return false;
-    auto const* bytes = reinterpret_cast<char const*>(&settings);
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < sizeof settings) {
-        ssize_t n = write(fd, bytes + done, sizeof settings - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<std::size_t>(n);
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), SettingsFileName) == 0;
-    if (!ok)
-        unlink(temp.c_str());
-    return ok;
-}
-
+// The file is replaced atomically, so a full disk or a crash during the write never destroys
+// the settings already saved.
 void SaveSettings(HWND hwndFrame, HWND hwndOwner)
 {
     WinQueryWindowPos(hwndFrame, &myset.swp);
-    if (!ReplaceSettingsFile(myset))
+    if (DosSaveRecordFile(SettingsFileName, &myset, sizeof myset) != NO_ERROR)
         WinMessageBox(HWND_DESKTOP, hwndOwner, "couldn't open file for saving", "file error", 1, MB_OK | MB_ICONHAND);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -18,6 +19,8 @@
 #include "base/clock.h"
 #include "base/streams.h"
 #include "base/trace.h"
+#include "kernel/host/host.h"
+#include "kernel/record_file.h"
 #include "kernel/kernel.h"
 
 namespace kernel {
@@ -468,4 +471,42 @@ APIRET DosLocalTime(time_t t, tm* ptm)
     if (!ptm)
         return ERROR_INVALID_PARAMETER;
     return base::local_time(t, *ptm) ? NO_ERROR : ERROR_INVALID_PARAMETER;
+}
+
+// ---- Record files -----------------------------------------------------------------------
+
+static APIRET record_file_error(int error)
+{
+    switch (error) {
+    case 0:
+        return NO_ERROR;
+    case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+        return ERROR_DISK_FULL;
+    default:
+        return ERROR_ACCESS_DENIED;
+    }
+}
+
+APIRET DosReadRecordFile(PCSZ pszName, PVOID pBuf, ULONG cbBuf, PULONG pcbRead)
+{
+    if (!pszName || !*pszName || (cbBuf && !pBuf))
+        return ERROR_INVALID_PARAMETER;
+    std::size_t read_bytes = 0;
+    APIRET rc = record_file_error(kernel::host::read_record_file(pszName, pBuf, cbBuf, read_bytes));
+    if (pcbRead)
+        *pcbRead = static_cast<ULONG>(read_bytes);
+    return rc;
+}
+
+APIRET DosSaveRecordFile(PCSZ pszName, void const* pBuf, ULONG cbBuf)
+{
+    if (!pszName || !*pszName || (cbBuf && !pBuf))
+        return ERROR_INVALID_PARAMETER;
+    return record_file_error(kernel::host::save_record_file(pszName, pBuf, cbBuf));
 }

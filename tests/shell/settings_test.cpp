@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 #include <string>
 #include <sys/resource.h>
 #include <csignal>
@@ -153,8 +155,12 @@ TEST_F(SettingsFile, LongFileIsReadTo1176BytesAndRewrittenExact)
     EXPECT_TRUE(std::equal(saved.begin() + 0x24, saved.end(), b.begin() + 0x24));
 }
 
-TEST_F(SettingsFile, SaveThenLoadIsByteExactAndOwnerOnly)
+TEST_F(SettingsFile, SaveThenLoadIsByteExactAndANewFileIsTheOwners)
 {
+    LoadSettings();
+    SaveSettings(NULLHANDLE, NULLHANDLE);
+    auto perms = std::filesystem::status(path).permissions();
+    EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     write_file(path, fixture());
     LoadSettings();
     SaveSettings(NULLHANDLE, NULLHANDLE);
@@ -162,9 +168,40 @@ TEST_F(SettingsFile, SaveThenLoadIsByteExactAndOwnerOnly)
     LoadSettings();
     SaveSettings(NULLHANDLE, NULLHANDLE);
     EXPECT_EQ(read_file(path), first);
-    auto perms = std::filesystem::status(path).permissions();
-    EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(dir.entries(), std::vector<std::string> { "orvel.cnf" });
+}
+
+// What stands at the file's name decides what a save may do with it: a FIFO is read as no
+// file (without blocking) and never written; a file's mode and a link to it stay.
+TEST_F(SettingsFile, SaveKeepsWhatStandsThere)
+{
+    struct Case {
+        char const* name;
+        std::function<void()> make;
+        bool defaults;   // the load found no file
+        std::function<void()> check;
+    } const cases[] = {
+        { "FIFO", [&] { mkfifo(path.c_str(), 0600); }, true,
+          [&] { EXPECT_TRUE(std::filesystem::is_fifo(path)); } },
+        { "mode 0644", [&] { write_file(path, fixture()); std::filesystem::permissions(path, std::filesystem::perms(0644)); },
+          false, [&] { EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0644)); } },
+        { "symbolic link", [&] { write_file(path + ".real", fixture()); std::filesystem::create_symlink("orvel.cnf.real", path); },
+          false, [&] {
+              EXPECT_TRUE(std::filesystem::is_symlink(path));
+              EXPECT_EQ(read_file(path + ".real").size(), 1176u);
+              EXPECT_EQ(read_file(path + ".real")[0x494], 77);
+          } },
+    };
+    for (auto const& c : cases) {
+        std::filesystem::remove(path);
+        std::filesystem::remove(path + ".real");
+        c.make();
+        LoadSettings();
+        EXPECT_EQ(myset.ulPollMinutes, c.defaults ? 3u : 45u) << c.name;
+        myset.ulPollMinutes = 77;
+        SaveSettings(NULLHANDLE, NULLHANDLE);
+        c.check();
+    }
 }
 
 // A write that fails part-way (here: a file-size limit below the record) keeps the old file.

@@ -74,4 +74,16 @@ bool absolute_name(NameContext const& context, PCSZ name, char (&out)[PathSize])
 enum class Leaf { MustExist, MayBeMissing };
 APIRET host_path(NameContext const& context, char const* absolute, Leaf leaf, char (&out)[PathSize]);
 
+// ---- record_file.cpp ------------------------------------------------------------------
+// Reads up to size bytes of the regular file name in one read, without blocking; 0 or an
+// errno. A name that is there but is no readable regular file (a directory, a FIFO, its
+// permissions) answers EACCES, and is then refused by save_record_file.
+int read_record_file(char const* name, void* buffer, std::size_t size, std::size_t& read_bytes);
+// Saves the record atomically (a temporary file beside the target, fsync, rename, fsync of
+// the directory), through symbolic links, keeping the old file's mode and owner; a new file
+// is 0600. Where no temporary file can take its place (a read-only directory, hard links,
+// an owner that cannot be kept) it writes in place. Refuses (EACCES) a file the user could
+// not write, or one read_record_file could not read. 0 or an errno; SIGXFSZ is ignored meanwhile.
+int save_record_file(char const* name, void const* data, std::size_t size);
+
 }
