@@ -15,9 +15,8 @@ done < <(grep -rnE '#include "(shell|status|bar|mail|notebook|resources)/' platf
 while IFS= read -r line; do
   inc=$(sed -E 's/.*#include [<"]([^">]+)[">].*/\1/' <<<"${line#*:*:}")
   case "$inc" in
-    pm/types.h|pm/win.h|pm/gpi.h|pm/ctls.h|kernel/dos.h) ;;
     shell/*|status/*|bar/*|mail/*|notebook/*|resources/*) ;;
-    */*) report "program includes a platform internal or system header: $line" ;;
+    */*) [[ -f "platform/include/$inc" ]] || report "program includes a platform internal or system header: $line" ;;
   esac
 done < <(grep -rnE '#include "' $app_dirs || true)
 
