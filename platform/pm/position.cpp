@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "base/trace.h"
 #include "pm/internal.h"
@@ -124,6 +125,43 @@ void apply_min_restore(Window& w, ULONG fl)
     }
 }
 
+// Whether w belongs to top: its owner is a window inside top, or inside a window that
+// belongs to top in turn (a box owned by a dialog of the frame's client).
+bool belongs_to(Window& w, Window& top)
+{
+    Window* owner = window_from_handle(w.owner);
+    for (int depth = 0; owner && depth < 16; ++depth) {
+        Window* owner_top = top_level_window(*owner);
+        if (owner_top == &top)
+            return true;
+        if (!owner_top || owner_top == &w)
+            return false;
+        owner = window_from_handle(owner_top->owner);
+    }
+    return false;
+}
+
+// Raises a top-level, then the shown menus, dialogs and boxes that belong to it, lowest first,
+// so that a frame brought forward never covers the program's own open windows.
+void raise_with_own_windows(Window& w)
+{
+    HWND hwnd = w.handle;
+    if (w.top_level)
+        driver()->raise(w.top_level);
+    std::vector<HWND> own;
+    for (Window* other : desktop().children)
+        if (other != &w && other->visible() && belongs_to(*other, w))
+            own.push_back(other->handle);
+    for (auto it = own.rbegin(); it != own.rend(); ++it) {
+        Window* other = window_from_handle(*it);
+        if (!other || !window_from_handle(hwnd))
+            continue;
+        set_z_order(*other, HWND_TOP);
+        if (other->top_level)
+            driver()->raise(other->top_level);
+    }
+}
+
 void activate(Window& w)
 {
     Window* top = top_level_window(w);
@@ -224,7 +262,7 @@ bool set_window_pos(Window& w, HWND behind, LONG x, LONG y, LONG cx, LONG cy, UL
     if ((win = window_from_handle(hwnd)) && (fl & SWP_ZORDER)) {
         set_z_order(*win, behind ? behind : HWND_TOP);
         if (is_top_level(*win) && behind == HWND_TOP && win->top_level)
-            driver()->raise(win->top_level);
+            raise_with_own_windows(*win);
         else if (!is_top_level(*win) && win->visible())
             invalidate(*win, nullptr, true);
     }

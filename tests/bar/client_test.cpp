@@ -201,6 +201,27 @@ TEST_F(BarClient, FloatsExceptWhileTheMenuShows)
     } });
 }
 
+// The frame's own system menu is not the context menu, so timer 3 goes on raising the frame
+// while it shows: the menu stays above the frame all the same.
+TEST_F(BarClient, FloatingKeepsTheSystemMenuAboveTheFrame)
+{
+    settings.fHideFrameCtls = 0;
+    run({ [&] {
+        HWND sysmenu = WinWindowFromID(frame(), FID_SYSMENU);
+        ASSERT_TRUE(sysmenu);
+        session.click(headless::Where(sysmenu, POINTL { 5, 5 }));
+        auto stack = [&] { return session.driver()->top_levels(); };
+        ASSERT_EQ(stack().size(), 2u);
+        display::TopLevel menu = stack().back();
+        ASSERT_NE(menu, session.top_level(frame()));
+        int r = session.info(frame())->raise_count;
+        session.advance(2000);
+        EXPECT_EQ(session.info(frame())->raise_count, r + 2) << "floating goes on";
+        EXPECT_EQ(stack().back(), menu) << "the frame was raised over its open system menu";
+        session.key(VK_ESC);
+    } });
+}
+
 // A dropped font refits the frame at once; a dropped colour only repaints. Both are
 // kept in the settings and saved at the end.
 TEST_F(BarClient, DropsOfFontAndColour)

@@ -142,6 +142,8 @@ private:
     void set_size_hints(TopWindow&);
     void set_window_type(TopWindow&, TopLevelSpec const&);
     Point x_origin(Rect const&) const;
+    // Whether owner is the window's owner, or its owner's owner, and so on.
+    bool owned_by(TopWindow const&, TopLevel owner) const;
     void handle_map(TopLevel, TopWindow&, Events&);
     void handle_unmap(TopLevel, TopWindow&, Events&);
     void handle_configure(TopLevel, TopWindow&, XConfigureEvent const&, Events&);

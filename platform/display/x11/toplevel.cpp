@@ -279,6 +279,11 @@ void Backend::show(TopLevel handle, bool visible)
 // Sends nothing while the window is known to be fully visible, so an idle floating bar
 // costs no X traffic and no wake-ups of the window manager. A compositing manager makes
 // every window look unobscured, so there the raise is always sent.
+//
+// A window with open windows of its own (its menus, dialogs, boxes) goes directly under one
+// of them when no manager stands between, so that it never covers them even for a moment;
+// the core raises them after it. Every other window may be covered now, so their next
+// raise is sent whatever their last visibility said.
 void Backend::raise(TopLevel handle)
 {
     TopWindow* window = lookup(handle);
@@ -287,8 +292,32 @@ void Backend::raise(TopLevel handle)
         return;
     if (window->unobscured && !m_compositor)
         return;
-    XRaiseWindow(m_display, window->xid);
+    ::Window own = None;
+    for (auto const& [other_handle, other] : m_windows)
+        if (other_handle != handle && other.mapped && !other.reparented && owned_by(other, handle))
+            own = other.xid;
+    if (own != None && !window->reparented) {
+        ::Window order[] = { own, window->xid };
+        XRestackWindows(m_display, order, 2);
+    } else {
+        XRaiseWindow(m_display, window->xid);
+    }
+    for (auto& [other_handle, other] : m_windows)
+        if (other_handle != handle)
+            other.unobscured = false;
     XFlush(m_display);
+}
+
+bool Backend::owned_by(TopWindow const& window, TopLevel owner) const
+{
+    TopLevel up = window.owner;
+    for (int depth = 0; up != NoTopLevel && depth < 16; ++depth) {
+        if (up == owner)
+            return true;
+        auto it = m_windows.find(up);
+        up = it == m_windows.end() ? NoTopLevel : it->second.owner;
+    }
+    return false;
 }
 
 void Backend::minimize(TopLevel handle)
