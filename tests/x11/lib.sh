@@ -317,3 +317,28 @@ drag_frame_to() {
     done
     xdotool sleep 0.1 mouseup 1
 }
+
+# default_cnf FILE: the settings file a first run of the bar writes, with every default.
+default_cnf() {
+    local dir
+    dir=$(mktemp -d "$WORK/defaults.XXXXXX")
+    (cd "$dir" && exec "$ORVEL") >>"$ORVEL_LOG" 2>&1 &
+    local pid=$!
+    x11_pids+=("$pid")
+    local saved_wid=${WID:-}
+    wait_for_window 20
+    kill -TERM "$pid"
+    wait_for_exit "$pid" 15
+    WID=$saved_wid
+    [[ -f "$dir/orvel.cnf" ]] || fail "the first run wrote no settings file"
+    cp "$dir/orvel.cnf" "$1"
+    rm -rf "$dir"
+}
+
+# cnf_set FILE OFFSET VALUE: one little-endian 32-bit field of the record.
+cnf_set() {
+    local v=$3
+    printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((v & 255)) $(((v >> 8) & 255)) \
+        $(((v >> 16) & 255)) $(((v >> 24) & 255)))" |
+        dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
