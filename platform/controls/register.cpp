@@ -20,6 +20,7 @@ void register_builtin_classes()
         { WC_SYSMENU,  SysMenuWndProc,  CS_SIZEREDRAW },
         { WC_MINMAX,   MinMaxWndProc,   CS_SIZEREDRAW },
         { WC_MENU,     MenuWndProc,     CS_SIZEREDRAW },
+        { WC_SLIDER,   SliderWndProc,   CS_SIZEREDRAW },
     };
     for (auto const& c : classes)
         WinRegisterClass(NULLHANDLE, c.name, c.procedure, c.style, window_words);
