@@ -21,6 +21,7 @@ void register_builtin_classes()
         { WC_MINMAX,   MinMaxWndProc,   CS_SIZEREDRAW },
         { WC_MENU,     MenuWndProc,     CS_SIZEREDRAW },
         { WC_SLIDER,   SliderWndProc,   CS_SIZEREDRAW },
+        { WC_NOTEBOOK, NotebookWndProc, CS_SIZEREDRAW },
     };
     for (auto const& c : classes)
         WinRegisterClass(NULLHANDLE, c.name, c.procedure, c.style, window_words);

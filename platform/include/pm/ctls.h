@@ -148,6 +148,8 @@ inline constexpr ULONG BKM_SETSTATUSLINETEXT = 0x0361;
 inline constexpr ULONG BKM_QUERYPAGEWINDOWHWND = 0x0362;
 inline constexpr ULONG BKM_SETTABTEXT = 0x0363;
 inline constexpr ULONG BKM_SETNOTEBOOKCOLORS = 0x0364;
+inline constexpr ULONG BKM_QUERYTABTEXT = 0x0365;        // mp1 = page id; mp2 = BOOKTEXT*; returns the length
+inline constexpr ULONG BKM_QUERYSTATUSLINETEXT = 0x0366; // the same for the status line
 
 // Page styles.
 inline constexpr USHORT BKA_STATUSTEXTON = 0x0001;
@@ -164,7 +166,17 @@ inline constexpr USHORT BKA_TOP = 0x0010;
 inline constexpr ULONG BKA_BACKGROUNDPAGECOLORINDEX = 1;
 
 // WM_CONTROL notification codes of notebooks.
-inline constexpr USHORT BKN_PAGESELECTED = 130;
+inline constexpr USHORT BKN_PAGESELECTED = 130; // mp2 = PAGESELECTNOTIFY*, after the page is turned
+
+struct BOOKTEXT {
+    PSZ pString;
+    ULONG textLen; // the buffer's size, with room for the zero
+};
+struct PAGESELECTNOTIFY {
+    HWND hwndBook;
+    ULONG ulPageIdCur; // the page turned from
+    ULONG ulPageIdNew;
+};
 
 // ---- System colours -------------------------------------------------------------------
 inline constexpr LONG SYSCLR_DIALOGBACKGROUND = -34;
