@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 #include <mutex>
-#include <pthread.h>
 #include <unordered_set>
 
 #include "base/clock.h"
@@ -412,51 +411,7 @@ APIRET DosQueryCtryInfo(ULONG cb, PCOUNTRYCODE pcc, PCOUNTRYINFO pci, PULONG pcb
     return NO_ERROR;
 }
 
-// ---- Threads and the clock ------------------------------------------------------------
-
-namespace {
-
-struct ThreadStart {
-    PFNTHREAD function;
-    ULONG param;
-};
-
-void* thread_main(void* argument)
-{
-    auto* start = static_cast<ThreadStart*>(argument);
-    ThreadStart copy = *start;
-    delete start;
-    copy.function(copy.param);
-    return nullptr;
-}
-
-}
-
-static std::atomic<TID> s_next_tid { 2 };
-
-// Detached: a thread is never joined. The host's resolver needs more than the small stacks
-// such programs ask for.
-APIRET DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG param, ULONG, ULONG cbStack)
-{
-    if (!ptid || !pfn)
-        return ERROR_INVALID_PARAMETER;
-    constexpr std::size_t MinimumStack = 256 * 1024;
-    pthread_attr_t attributes;
-    if (pthread_attr_init(&attributes) != 0)
-        return ERROR_MAX_THRDS_REACHED;
-    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-    pthread_attr_setstacksize(&attributes, std::max<std::size_t>(cbStack, MinimumStack));
-    auto* start = new (std::nothrow) ThreadStart { pfn, param };
-    pthread_t thread;
-    int rc = start ? pthread_create(&thread, &attributes, thread_main, start) : ENOMEM;
-    pthread_attr_destroy(&attributes);
-    if (rc != 0) {
-        delete start;
-        return ERROR_MAX_THRDS_REACHED;
-    }
-    *ptid = s_next_tid++;
-    return NO_ERROR;
-}
+// ---- The clock ----------------------------------------------------------------------
 
 time_t DosTime(time_t* pt)
 {

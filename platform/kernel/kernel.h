@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -94,6 +95,13 @@ void set_current(Kernel* kernel); // nullptr restores the host kernel
 // The DosError setting: false after FERR_DISABLEHARDERR. There are no pop-ups on Linux,
 // so it is only recorded.
 bool hard_error_popups();
+
+// Threads started by DosCreateThread: at most MaxThreads run at once, and a further start
+// fails, so a runaway starter cannot pile them up.
+inline constexpr unsigned MaxThreads = 16;
+unsigned running_threads();
+// Waits until no thread started by DosCreateThread runs, or limit has passed; true when none runs.
+bool wait_for_threads(std::chrono::milliseconds limit);
 
 inline ULONG saturate(std::uint64_t value)
 {

@@ -9,6 +9,7 @@
 #include "base/clock.h"
 #include "kernel/dos.h"
 #include "kernel/fake/fake_kernel.h"
+#include "kernel/kernel.h"
 
 namespace {
 
@@ -212,6 +213,26 @@ TEST(DosFake, ErrorModeAndMemoryAndThreads)
     seen.wait(0);
     EXPECT_EQ(seen.load(), 42u);
     EXPECT_GE(stack.load(), 256u * 1024u);
+}
+
+// At most MaxThreads run at once; a start beyond that fails, and a slot is free again
+// when its thread has ended.
+TEST(DosThreads, AtMostSixteenRunAtOnce)
+{
+    static std::atomic<bool> release { false };
+    release = false;
+    auto hold = [](ULONG) { release.wait(false); };
+    TID tid = 0;
+    for (unsigned n = 0; n < kernel::MaxThreads; ++n)
+        ASSERT_EQ(DosCreateThread(&tid, hold, n, CREATE_READY, 32768), NO_ERROR) << n;
+    EXPECT_EQ(kernel::running_threads(), kernel::MaxThreads);
+    EXPECT_EQ(DosCreateThread(&tid, hold, 0, CREATE_READY, 32768), ERROR_MAX_THRDS_REACHED);
+    EXPECT_FALSE(kernel::wait_for_threads(std::chrono::milliseconds(0)));
+    release = true;
+    release.notify_all();
+    ASSERT_TRUE(kernel::wait_for_threads(std::chrono::seconds(10)));
+    EXPECT_EQ(DosCreateThread(&tid, [](ULONG) { }, 0, CREATE_READY, 32768), NO_ERROR);
+    EXPECT_TRUE(kernel::wait_for_threads(std::chrono::seconds(10)));
 }
 
 // On the host: C: is "/", and its free space is what statvfs says (give or take what other

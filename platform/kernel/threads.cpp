@@ -1,0 +1,110 @@
+// DosCreateThread: detached threads, counted so that a bounded number run at once and the
+// program's end can wait a bounded time for them.
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <pthread.h>
+
+#include "kernel/dos.h"
+#include "kernel/kernel.h"
+
+namespace kernel {
+
+namespace {
+
+// The host's resolver needs more than the small stacks such programs ask for.
+constexpr std::size_t MinimumStack = 256 * 1024;
+
+struct Threads {
+    std::mutex lock;
+    std::condition_variable ended;
+    unsigned running { 0 };
+};
+
+// Never destroyed: a thread left running at the program's end may still report its end.
+Threads& threads()
+{
+    static Threads* s_threads = new Threads;
+    return *s_threads;
+}
+
+struct ThreadStart {
+    PFNTHREAD function;
+    ULONG param;
+};
+
+bool reserve_slot()
+{
+    std::lock_guard guard(threads().lock);
+    if (threads().running >= MaxThreads)
+        return false;
+    ++threads().running;
+    return true;
+}
+
+void release_slot()
+{
+    std::lock_guard guard(threads().lock);
+    --threads().running;
+    threads().ended.notify_all();
+}
+
+void* thread_main(void* argument)
+{
+    auto* start = static_cast<ThreadStart*>(argument);
+    ThreadStart copy = *start;
+    delete start;
+    copy.function(copy.param);
+    release_slot();
+    return nullptr;
+}
+
+std::atomic<TID> s_next_tid { 2 };
+
+}
+
+unsigned running_threads()
+{
+    std::lock_guard guard(threads().lock);
+    return threads().running;
+}
+
+bool wait_for_threads(std::chrono::milliseconds limit)
+{
+    std::unique_lock guard(threads().lock);
+    return threads().ended.wait_for(guard, limit, [] { return threads().running == 0; });
+}
+
+}
+
+// Detached: a thread is never joined. ERROR_MAX_THRDS_REACHED when MaxThreads already run
+// or the host cannot start one.
+APIRET DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG param, ULONG, ULONG cbStack)
+{
+    using namespace kernel;
+    if (!ptid || !pfn)
+        return ERROR_INVALID_PARAMETER;
+    if (!reserve_slot())
+        return ERROR_MAX_THRDS_REACHED;
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) {
+        release_slot();
+        return ERROR_MAX_THRDS_REACHED;
+    }
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_attr_setstacksize(&attributes, std::max<std::size_t>(cbStack, MinimumStack));
+    auto* start = new (std::nothrow) ThreadStart { pfn, param };
+    pthread_t thread;
+    int rc = start ? pthread_create(&thread, &attributes, thread_main, start) : ENOMEM;
+    pthread_attr_destroy(&attributes);
+    if (rc != 0) {
+        delete start;
+        release_slot();
+        return ERROR_MAX_THRDS_REACHED;
+    }
+    *ptid = s_next_tid++;
+    return NO_ERROR;
+}
