@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/resource.h"
+#include "base/window_thread.h"
 #include "controls/common.h"
 #include "controls/controls.h"
 #include "controls/menu.h"
@@ -455,6 +456,8 @@ MRESULT MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 // every request keeps one.
 HWND WinLoadMenu(HWND hwndFrame, HMODULE, ULONG idMenu)
 {
+    if (!base::window_thread_only("WinLoadMenu"))
+        return NULLHANDLE;
     using namespace controls;
     auto const* def = static_cast<MENUDEF const*>(base::find_resource(RT_MENU, idMenu));
     if (!def)
@@ -511,6 +514,8 @@ BOOL popup_from_button(HWND button, HWND owner, HWND menu, ULONG fs)
 
 BOOL WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y, LONG idItem, ULONG fs)
 {
+    if (!base::window_thread_only("WinPopupMenu"))
+        return FALSE;
     POINTL at { x, y };
     if (!WinMapWindowPoints(hwndParent, HWND_DESKTOP, &at, 1))
         return FALSE;

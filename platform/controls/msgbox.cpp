@@ -5,14 +5,11 @@
 // The box is a dialog run by WinProcessDlg, so the program's windows go on getting their
 // messages (timers included) while the owner's frame is disabled, and its keys are the dialog
 // manager's: Enter presses the focused or the default button, Esc is Cancel (or OK when the
-// box has no Cancel). A call from another thread is handed to the window thread through a
-// hidden object window, and the caller waits for the answer.
+// box has no Cancel). A call from another thread is shown by the window thread, and the caller
+// waits for the answer (MBID_ERROR when the program ends first).
 #include <algorithm>
-#include <condition_variable>
 #include <iterator>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "controls/common.h"
@@ -23,9 +20,7 @@
 namespace controls {
 namespace {
 
-constexpr PCSZ relay_class = "#msgboxrelay";
 constexpr char box_font[] = "9.WarpSans";
-constexpr ULONG relay_request = WM_USER;
 
 constexpr LONG margin = 14;
 constexpr LONG icon_size = 32;
@@ -40,9 +35,6 @@ struct ButtonDef {
 };
 constexpr ButtonDef ok_buttons[] = { { MBID_OK, "OK" } };
 constexpr ButtonDef ok_cancel_buttons[] = { { MBID_OK, "OK" }, { MBID_CANCEL, "Cancel" } };
-
-std::thread::id s_window_thread;
-HWND s_relay { NULLHANDLE };
 
 std::vector<ButtonDef> buttons_for(ULONG style)
 {
@@ -201,59 +193,15 @@ ULONG run_box(HWND owner, PCSZ text, PCSZ caption, ULONG id, ULONG style)
     return result == DID_ERROR ? MBID_ERROR : result;
 }
 
-// ---- Calls from other threads --------------------------------------------------------
-
-struct Request {
-    HWND owner;
-    std::string text;
-    std::string caption;
-    ULONG id;
-    ULONG style;
-    std::mutex mutex;
-    std::condition_variable answered_cv;
-    bool answered { false };
-    ULONG result { MBID_ERROR };
-};
-
-MRESULT RelayWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
-{
-    if (msg != relay_request)
-        return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    auto* request = static_cast<Request*>(PVOIDFROMMP(mp1));
-    ULONG result = run_box(request->owner, request->text.c_str(), request->caption.c_str(), request->id, request->style);
-    std::lock_guard lock(request->mutex);
-    request->result = result;
-    request->answered = true;
-    request->answered_cv.notify_one();
-    return nullptr;
-}
-
-ULONG relay_box(HWND owner, PCSZ text, PCSZ caption, ULONG id, ULONG style)
-{
-    Request request { owner, text ? text : "", caption ? caption : "", id, style };
-    if (!s_relay || !WinPostMsg(s_relay, relay_request, MPFROMP(&request), nullptr))
-        return MBID_ERROR;
-    std::unique_lock lock(request.mutex);
-    request.answered_cv.wait(lock, [&] { return request.answered; });
-    return request.result;
-}
-
-}
-
-void register_message_box()
-{
-    s_window_thread = std::this_thread::get_id();
-    WinRegisterClass(NULLHANDLE, relay_class, RelayWndProc, 0, window_words);
-    s_relay = WinCreateWindow(HWND_OBJECT, relay_class, nullptr, 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr,
-                              nullptr);
 }
 
 }
 
 ULONG WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle)
 {
-    using namespace controls;
-    if (std::this_thread::get_id() != s_window_thread)
-        return relay_box(hwndOwner, pszText, pszCaption, idWindow, flStyle);
-    return run_box(hwndOwner, pszText, pszCaption, idWindow, flStyle);
+    // The texts are read on the window thread while the caller waits, so they stay valid.
+    ULONG result = MBID_ERROR;
+    pm::call_on_window_thread(
+        [&] { result = controls::run_box(hwndOwner, pszText, pszCaption, idWindow, flStyle); });
+    return result;
 }

@@ -26,7 +26,6 @@ void register_builtin_classes()
     for (auto const& c : classes)
         WinRegisterClass(NULLHANDLE, c.name, c.procedure, c.style, window_words);
     reset_menus();
-    register_message_box();
 }
 
 }

@@ -17,7 +17,4 @@ MRESULT NotebookWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // Forgets the menus of an earlier session of the window system.
 void reset_menus();
 
-// The message box registers its own classes and its cross-thread relay.
-void register_message_box();
-
 }

@@ -1,5 +1,6 @@
 // Bitmaps: pictures from the resource table turned into image surfaces, scaled by nearest
 // neighbour when asked for another size, and the queries the window system and programs use.
+#include "base/window_thread.h"
 #include "gpi/bitmaps.h"
 
 #include "base/resource.h"
@@ -125,6 +126,8 @@ using namespace gpi;
 // Loads bitmap resource id; a width or height of 0 keeps the picture's own.
 HBITMAP GpiLoadBitmap(HPS hps, HMODULE hmod, ULONG id, LONG width, LONG height)
 {
+    if (!base::window_thread_only("GpiLoadBitmap"))
+        return NULLHANDLE;
     if (!space_from_handle(hps) || hmod != NULLHANDLE || width < 0 || height < 0)
         return NULLHANDLE;
     auto const* picture = static_cast<PICTURE const*>(base::find_resource(RT_BITMAP, id));
@@ -138,7 +141,12 @@ HBITMAP GpiLoadBitmap(HPS hps, HMODULE hmod, ULONG id, LONG width, LONG height)
     return image ? add_bitmap(image, cx, cy) : NULLHANDLE;
 }
 
-BOOL GpiDeleteBitmap(HBITMAP hbm) { return s_bitmaps.erase(hbm) ? TRUE : FALSE; }
+BOOL GpiDeleteBitmap(HBITMAP hbm)
+{
+    if (!base::window_thread_only("GpiDeleteBitmap"))
+        return FALSE;
+    return s_bitmaps.erase(hbm) ? TRUE : FALSE;
+}
 
 BOOL GpiQueryBitmapParameters(HBITMAP hbm, PBITMAPINFOHEADER pbmpData)
 {

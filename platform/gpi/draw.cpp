@@ -1,4 +1,5 @@
 // Colours, the current position, lines, boxes, pattern fills and rectangle fills.
+#include "base/window_thread.h"
 #include "gpi/bitmaps.h"
 #include "gpi/pixels.h"
 #include "gpi/space_state.h"
@@ -93,6 +94,8 @@ LONG GpiQueryColorIndex(HPS hps, ULONG flOptions, LONG lRgbColor)
 
 BOOL GpiSetBitmapId(HPS hps, HBITMAP hbm, LONG lLcid)
 {
+    if (!base::window_thread_only("GpiSetBitmapId"))
+        return FALSE;
     Space* space = space_from_handle(hps);
     if (!space || !bitmap_from_handle(hbm) || lLcid < 1 || lLcid > 254)
         return FALSE;

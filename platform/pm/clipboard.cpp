@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/trace.h"
+#include "base/window_thread.h"
 #include "kernel/dos.h"
 #include "pm/internal.h"
 #include "pm/pm.h"
@@ -58,6 +59,8 @@ using namespace pm;
 
 BOOL WinOpenClipbrd(HAB)
 {
+    if (!base::window_thread_only("WinOpenClipbrd"))
+        return FALSE;
     if (clipboard().open)
         return FALSE;
     clipboard().open = true;
@@ -74,6 +77,8 @@ BOOL WinEmptyClipbrd(HAB)
 
 BOOL WinSetClipbrdData(HAB, std::uintptr_t ulData, ULONG fmt, ULONG rgfFmtInfo)
 {
+    if (!base::window_thread_only("WinSetClipbrdData"))
+        return FALSE;
     if (!clipboard().open || fmt != CF_TEXT || !(rgfFmtInfo & CFI_POINTER) || !ulData) {
         TRACE(Warn, "WinSetClipbrdData: clipboard not open, or not a text pointer");
         return FALSE;

@@ -19,6 +19,7 @@ void initialize(display::Driver& driver)
     // Whatever was posted while no window system ran has no one to go to.
     reset_queue();
     start_queue();
+    open_handoff();
     register_frame_class();
     desktop();
 }
@@ -27,6 +28,7 @@ void shutdown()
 {
     if (!g_driver)
         return;
+    close_handoff();
     reset_windows();
     reset_timers();
     reset_paint();

@@ -12,6 +12,7 @@
 
 #include "base/resource.h"
 #include "base/trace.h"
+#include "base/window_thread.h"
 #include "gpi/space.h"
 #include "pm/gpi.h"
 #include "pm/internal.h"
@@ -168,6 +169,8 @@ using namespace pm;
 
 HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg, PVOID pCreateParams)
 {
+    if (!base::window_thread_only("WinLoadDlg"))
+        return NULLHANDLE;
     auto const* def = static_cast<DLGDEF const*>(base::find_resource(RT_DIALOG, idDlg));
     if (!def || def->cItems == 0 || !def->items) {
         TRACE(Warn, "WinLoadDlg: no dialog template %u", idDlg);
@@ -208,6 +211,8 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
 // A dialog run from inside another's loop ends first: each loop waits for its own dialog.
 ULONG WinProcessDlg(HWND hwndDlg)
 {
+    if (!base::window_thread_only("WinProcessDlg"))
+        return 0;
     Window* w = window_from_handle(hwndDlg);
     if (!w || !w->dialog)
         return DID_ERROR;
@@ -251,6 +256,8 @@ ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
 
 BOOL WinDismissDlg(HWND hwndDlg, ULONG usResult)
 {
+    if (!base::window_thread_only("WinDismissDlg"))
+        return FALSE;
     Window* w = window_from_handle(hwndDlg);
     if (!w || !w->dialog)
         return FALSE;

@@ -4,6 +4,7 @@
 
 #include "base/resource.h"
 #include "base/trace.h"
+#include "base/window_thread.h"
 #include "pm/frame_metrics.h"
 #include "pm/gpi.h"
 #include "pm/internal.h"
@@ -203,6 +204,8 @@ using namespace pm;
 HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClientClass, PCSZ pszTitle,
                         ULONG styleClient, HMODULE hmod, ULONG idResources, HWND* phwndClient)
 {
+    if (!base::window_thread_only("WinCreateStdWindow"))
+        return NULLHANDLE;
     ULONG flags = pflCreateFlags ? *pflCreateFlags : 0;
     FRAMECDATA data { sizeof(FRAMECDATA), flags, static_cast<USHORT>(hmod), static_cast<USHORT>(idResources) };
     HWND frame = WinCreateWindow(hwndParent, WC_FRAME, pszTitle, flStyle, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, idResources,
@@ -251,6 +254,8 @@ BOOL WinCalcFrameRect(HWND hwndFrame, PRECTL prcl, BOOL fClient)
 // Creates the controls the flags ask for that the frame lacks; WM_UPDATEFRAME places them.
 BOOL WinCreateFrameControls(HWND hwndFrame, PFRAMECDATA pfcdata, PCSZ pszTitle)
 {
+    if (!base::window_thread_only("WinCreateFrameControls"))
+        return FALSE;
     Window* w = window_from_handle(hwndFrame);
     if (!w || !w->is_frame || !pfcdata)
         return FALSE;

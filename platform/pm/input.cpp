@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "base/trace.h"
+#include "base/window_thread.h"
 #include "pm/internal.h"
 #include "pm/pm.h"
 
@@ -452,6 +453,8 @@ using namespace pm;
 // A window of another top-level asks the backend to activate that top-level (menus excepted).
 BOOL WinSetFocus(HWND, HWND hwndFocus)
 {
+    if (!base::window_thread_only("WinSetFocus"))
+        return FALSE;
     if (hwndFocus == HWND_DESKTOP)
         hwndFocus = NULLHANDLE;
     Window* target = window_from_handle(hwndFocus);
@@ -481,6 +484,8 @@ HWND WinQueryFocus(HWND) { return window_from_handle(input().focus) ? input().fo
 // While a window holds the capture, all pointer input goes to it, and the backend grabs.
 BOOL WinSetCapture(HWND, HWND hwnd)
 {
+    if (!base::window_thread_only("WinSetCapture"))
+        return FALSE;
     if (hwnd == NULLHANDLE) {
         input().capture = NULLHANDLE;
         if (driver() && !input().tracking.frame)

@@ -21,6 +21,15 @@ bool post(HWND hwnd, ULONG msg, MPARAM mp1 = nullptr, MPARAM mp2 = nullptr);
 bool on_window_thread();
 void reset_queue();
 void start_queue();
+// Makes a waiting loop look at its queue and hand-offs again (any thread).
+void wake_loop();
+
+// ---- handoff.cpp ----
+// Runs the calls other threads handed to the window thread (the loop, between messages).
+void run_handed_off();
+void open_handoff();
+// Answers every call still waiting with failure, and every later one at once.
+void close_handoff();
 
 // ---- timer.cpp ----
 bool take_due_timer(QMSG& out, Filter const& filter);

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "base/trace.h"
+#include "base/window_thread.h"
 #include "gpi/space.h"
 #include "pm/internal.h"
 #include "pm/pm.h"
@@ -143,6 +144,8 @@ using namespace pm;
 
 BOOL WinInvalidateRect(HWND hwnd, RECTL const* prcl, BOOL fIncludeChildren)
 {
+    if (!base::window_thread_only("WinInvalidateRect"))
+        return FALSE;
     if (hwnd == NULLHANDLE || hwnd == HWND_DESKTOP) {
         for (Window* top : desktop().children)
             invalidate(*top, nullptr, true);
@@ -165,6 +168,8 @@ static void validate(Window& w, RECTL const& r, bool include_children)
 
 BOOL WinValidateRect(HWND hwnd, RECTL const* prcl, BOOL fIncludeChildren)
 {
+    if (!base::window_thread_only("WinValidateRect"))
+        return FALSE;
     Window* w = window_from_handle(hwnd);
     if (!w || !w->parent)
         return FALSE;
@@ -176,6 +181,8 @@ BOOL WinValidateRect(HWND hwnd, RECTL const* prcl, BOOL fIncludeChildren)
 // A space given in hps is not reused; a new one is always made.
 HPS WinBeginPaint(HWND hwnd, HPS, PRECTL prclPaint)
 {
+    if (!base::window_thread_only("WinBeginPaint"))
+        return NULLHANDLE;
     Window* w = window_from_handle(hwnd);
     if (!w || !w->parent) {
         TRACE(Warn, "WinBeginPaint: bad window %#x", hwnd);
@@ -188,10 +195,17 @@ HPS WinBeginPaint(HWND hwnd, HPS, PRECTL prclPaint)
     return make_space(*w, clip);
 }
 
-BOOL WinEndPaint(HPS hps) { return give_back(hps); }
+BOOL WinEndPaint(HPS hps)
+{
+    if (!base::window_thread_only("WinEndPaint"))
+        return FALSE;
+    return give_back(hps);
+}
 
 HPS WinGetPS(HWND hwnd)
 {
+    if (!base::window_thread_only("WinGetPS"))
+        return NULLHANDLE;
     Window* w = window_from_handle(hwnd);
     if (!w || !w->parent) {
         TRACE(Warn, "WinGetPS: bad window %#x", hwnd);
@@ -200,4 +214,9 @@ HPS WinGetPS(HWND hwnd)
     return make_space(*w, visible_region(*w));
 }
 
-BOOL WinReleasePS(HPS hps) { return give_back(hps); }
+BOOL WinReleasePS(HPS hps)
+{
+    if (!base::window_thread_only("WinReleasePS"))
+        return FALSE;
+    return give_back(hps);
+}

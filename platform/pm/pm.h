@@ -2,6 +2,7 @@
 // reach it. The program itself sees only the public calls.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -31,8 +32,11 @@ bool pump(PumpMode mode = PumpMode::DontWait);
 void set_idle_hook(std::function<void()> hook);
 bool idle_hook_starved();
 
-// Runs work on the window thread, soon, from any thread.
-void post_task(std::function<void()> task);
+// Runs work on the window thread and waits until it has run; on the window thread, at once.
+// False, with work not run, when no window system runs or it ends before work's turn.
+bool call_on_window_thread(std::function<void()> const& work);
+// How many calls from other threads wait for their turn.
+std::size_t waiting_calls();
 
 // The earliest deadline of a running timer, in base::clock() milliseconds.
 std::optional<std::uint64_t> next_timer_deadline();

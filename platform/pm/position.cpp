@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/trace.h"
+#include "base/window_thread.h"
 #include "pm/internal.h"
 #include "pm/pm.h"
 
@@ -304,6 +305,8 @@ using namespace pm;
 
 BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl)
 {
+    if (!base::window_thread_only("WinSetWindowPos"))
+        return FALSE;
     Window* w = window_from_handle(hwnd);
     if (!w || !w->parent || w->handle == HWND_OBJECT) {
         TRACE(Warn, "WinSetWindowPos: bad window %#x", hwnd);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/trace.h"
+#include "base/window_thread.h"
 #include "pm/internal.h"
 #include "pm/pm.h"
 
@@ -81,6 +82,8 @@ using namespace pm;
 // Stores a copy, tells the window with WM_PRESPARAMCHANGED and repaints it soon.
 BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam)
 {
+    if (!base::window_thread_only("WinSetPresParam"))
+        return FALSE;
     Window* w = window_from_handle(hwnd);
     if (!w || !w->parent || !id || (cbParam && !pbParam)) {
         TRACE(Warn, "WinSetPresParam: bad window %#x or parameter %u", hwnd, id);
@@ -125,6 +128,8 @@ ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG pulId, ULONG cbB
 
 BOOL WinRemovePresParam(HWND hwnd, ULONG id)
 {
+    if (!base::window_thread_only("WinRemovePresParam"))
+        return FALSE;
     Window* w = window_from_handle(hwnd);
     if (!w)
         return FALSE;

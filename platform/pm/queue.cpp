@@ -6,14 +6,13 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
-#include <future>
 #include <mutex>
 #include <poll.h>
-#include <thread>
 #include <unistd.h>
 
 #include "base/clock.h"
 #include "base/trace.h"
+#include "base/window_thread.h"
 #include "pm/internal.h"
 #include "pm/pm.h"
 
@@ -29,11 +28,16 @@ struct Call {
     bool from_default_proc;
 };
 
+// A message posted from another thread gets its time and pointer position when the window
+// thread takes it: only the window thread may read the position (and the tests' clock).
+struct Posted {
+    QMSG qmsg;
+    bool stamp_when_taken;
+};
+
 struct Queue {
     std::mutex lock;
-    std::deque<QMSG> posted;
-    std::deque<std::function<void()>> tasks;
-    std::atomic<std::thread::id> window_thread; // read by other threads that post or send
+    std::deque<Posted> posted;
     std::function<void()> idle_hook;
     int idle_calls { 0 };
     bool starved { false };
@@ -85,19 +89,10 @@ void take_signal()
         post(NULLHANDLE, WM_QUIT);
 }
 
-void run_tasks()
+void stamp(QMSG& q)
 {
-    for (;;) {
-        std::function<void()> task;
-        {
-            std::lock_guard guard(queue().lock);
-            if (queue().tasks.empty())
-                return;
-            task = std::move(queue().tasks.front());
-            queue().tasks.pop_front();
-        }
-        task();
-    }
+    q.time = static_cast<ULONG>(base::clock().monotonic_ms());
+    q.ptl = pointer_position();
 }
 
 bool take_posted(QMSG& out, Filter const& filter)
@@ -105,12 +100,15 @@ bool take_posted(QMSG& out, Filter const& filter)
     std::lock_guard guard(queue().lock);
     auto& list = queue().posted;
     for (auto it = list.begin(); it != list.end();) {
-        if (it->msg != WM_QUIT && it->hwnd && !window_from_handle(it->hwnd)) {
+        QMSG const& q = it->qmsg;
+        if (q.msg != WM_QUIT && q.hwnd && !window_from_handle(q.hwnd)) {
             it = list.erase(it); // for a window that has gone since
             continue;
         }
-        if (it->msg == WM_QUIT || filter.accepts(it->hwnd, it->msg)) {
-            out = *it;
+        if (q.msg == WM_QUIT || filter.accepts(q.hwnd, q.msg)) {
+            out = q;
+            if (it->stamp_when_taken)
+                stamp(out);
             list.erase(it);
             return true;
         }
@@ -144,7 +142,7 @@ bool next_message(QMSG& out, Filter const& filter, Wait wait)
         if (auto* drv = driver())
             drv->dispatch_pending(events());
         take_signal();
-        run_tasks();
+        run_handed_off();
         if (take_posted(out, filter) || take_due_timer(out, filter) || take_paint(out, filter)) {
             queue().idle_calls = 0;
             return true;
@@ -225,11 +223,13 @@ bool Filter::accepts(HWND target, ULONG msg) const
     return w && f && is_descendant(*w, *f);
 }
 
-bool on_window_thread() { return std::this_thread::get_id() == queue().window_thread; }
+bool on_window_thread() { return base::on_window_thread(); }
+
+void wake_loop() { wake(); }
 
 void start_queue()
 {
-    queue().window_thread = std::this_thread::get_id();
+    base::set_window_thread();
     if (g_wake_read < 0) {
         int fds[2];
         if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
@@ -243,11 +243,10 @@ void reset_queue()
 {
     std::lock_guard guard(queue().lock);
     queue().posted.clear();
-    queue().tasks.clear();
     queue().calls.clear();
     queue().default_depth = 0;
     queue().idle_calls = 0;
-    queue().window_thread = std::thread::id {};
+    base::clear_window_thread();
     g_signal_pending = 0;
 }
 
@@ -260,13 +259,14 @@ bool post(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     q.msg = msg;
     q.mp1 = mp1;
     q.mp2 = mp2;
-    q.time = static_cast<ULONG>(base::clock().monotonic_ms());
-    q.ptl = pointer_position();
+    bool const window_thread = on_window_thread();
+    if (window_thread)
+        stamp(q);
     {
         std::lock_guard guard(queue().lock);
-        queue().posted.push_back(q);
+        queue().posted.push_back({ q, !window_thread });
     }
-    if (!on_window_thread())
+    if (!window_thread)
         wake();
     return true;
 }
@@ -278,7 +278,7 @@ bool pump(PumpMode)
         if (q.msg == WM_QUIT) {
             // Left for the program's own loop, which may be the one that called us.
             std::lock_guard guard(queue().lock);
-            queue().posted.push_front(q);
+            queue().posted.push_front({ q, false });
             return false;
         }
         WinDispatchMsg(NULLHANDLE, &q);
@@ -294,15 +294,6 @@ void set_idle_hook(std::function<void()> hook)
 }
 
 bool idle_hook_starved() { return queue().starved; }
-
-void post_task(std::function<void()> task)
-{
-    {
-        std::lock_guard guard(queue().lock);
-        queue().tasks.push_back(std::move(task));
-    }
-    wake();
-}
 
 CallInfo current_call()
 {
@@ -343,7 +334,7 @@ BOOL WinDestroyMsgQueue(HMQ hmq) { return hmq ? TRUE : FALSE; }
 
 BOOL WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast)
 {
-    if (!pqmsg || !initialized())
+    if (!pqmsg || !initialized() || !base::window_thread_only("WinGetMsg"))
         return FALSE;
     next_message(*pqmsg, { hwndFilter, msgFilterFirst, msgFilterLast }, Wait::Yes);
     return pqmsg->msg == WM_QUIT ? FALSE : TRUE;
@@ -351,7 +342,7 @@ BOOL WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG ms
 
 MRESULT WinDispatchMsg(HAB, QMSG const* pqmsg)
 {
-    if (!pqmsg || !pqmsg->hwnd)
+    if (!pqmsg || !pqmsg->hwnd || !base::window_thread_only("WinDispatchMsg"))
         return nullptr;
     return call_procedure(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2, true);
 }
@@ -377,13 +368,9 @@ BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2)
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     if (!on_window_thread()) {
-        // Without a window thread there is nobody to answer: fail rather than wait for ever.
-        if (queue().window_thread.load() == std::thread::id {})
-            return nullptr;
-        auto done = std::make_shared<std::promise<MRESULT>>();
-        auto result = done->get_future();
-        post_task([=] { done->set_value(WinSendMsg(hwnd, msg, mp1, mp2)); });
-        return result.get();
+        MRESULT result = nullptr;
+        call_on_window_thread([&] { result = WinSendMsg(hwnd, msg, mp1, mp2); });
+        return result;
     }
     Window* w = window_from_handle(hwnd);
     if (!w || !w->parent) {

@@ -6,6 +6,7 @@
 
 #include "base/clock.h"
 #include "base/trace.h"
+#include "base/window_thread.h"
 #include "pm/internal.h"
 #include "pm/pm.h"
 
@@ -87,6 +88,8 @@ using namespace pm;
 
 ULONG WinStartTimer(HAB, HWND hwnd, ULONG idTimer, ULONG dtTimeout)
 {
+    if (!base::window_thread_only("WinStartTimer"))
+        return 0;
     Window* w = window_from_handle(hwnd);
     if (!w || !w->parent) {
         TRACE(Warn, "WinStartTimer: bad window %#x", hwnd);
@@ -107,6 +110,8 @@ ULONG WinStartTimer(HAB, HWND hwnd, ULONG idTimer, ULONG dtTimeout)
 // Stopping an id that is not running does nothing and answers FALSE.
 BOOL WinStopTimer(HAB, HWND hwnd, ULONG idTimer)
 {
+    if (!base::window_thread_only("WinStopTimer"))
+        return FALSE;
     auto& list = timers().list;
     auto it = std::find_if(list.begin(), list.end(), [&](Timer const& t) { return t.hwnd == hwnd && t.id == idTimer; });
     if (it == list.end())

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "base/trace.h"
+#include "base/window_thread.h"
 #include "pm/internal.h"
 #include "pm/pm.h"
 
@@ -231,6 +232,8 @@ using namespace pm;
 
 BOOL WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG cbWindowData)
 {
+    if (!base::window_thread_only("WinRegisterClass"))
+        return FALSE;
     if (!pszClassName || !*pszClassName || !pfnWndProc) {
         TRACE(Warn, "WinRegisterClass: bad class name or procedure");
         return FALSE;
@@ -242,6 +245,8 @@ BOOL WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, U
 HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx, LONG cy,
                      HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData, PVOID pPresParams)
 {
+    if (!base::window_thread_only("WinCreateWindow"))
+        return NULLHANDLE;
     Window* parent = parent_for(hwndParent);
     WindowClass const* window_class = find_class(pszClass);
     if (!parent || !window_class || parent->destroying) {
@@ -292,6 +297,8 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
 // has had its WM_DESTROY. Windows the dying window owns on the desktop go with it.
 BOOL WinDestroyWindow(HWND hwnd)
 {
+    if (!base::window_thread_only("WinDestroyWindow"))
+        return FALSE;
     Window* w = window_from_handle(hwnd);
     if (!w || !w->parent || w->destroying)
         return FALSE;
@@ -342,6 +349,8 @@ BOOL WinIsWindow(HAB, HWND hwnd)
 
 PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp)
 {
+    if (!base::window_thread_only("WinSubclassWindow"))
+        return nullptr;
     Window* w = window_from_handle(hwnd);
     if (!w || !w->parent || !pfnwp)
         return nullptr;
@@ -438,6 +447,8 @@ ULONG WinQueryWindowULong(HWND hwnd, LONG index)
 
 BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG ul)
 {
+    if (!base::window_thread_only("WinSetWindowULong"))
+        return FALSE;
     if (index == QWL_STYLE) {
         Window* w = window_from_handle(hwnd);
         if (!w)
@@ -454,12 +465,19 @@ PVOID WinQueryWindowPtr(HWND hwnd, LONG index)
     return read_word(hwnd, index, value) ? value : nullptr;
 }
 
-BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID p) { return write_word(hwnd, index, p) ? TRUE : FALSE; }
+BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID p)
+{
+    if (!base::window_thread_only("WinSetWindowPtr"))
+        return FALSE;
+    return write_word(hwnd, index, p) ? TRUE : FALSE;
+}
 
 // The text is stored at once; the window hears of it through WM_SETWINDOWPARAMS. A frame
 // passes its title on to its title bar and to the backend window.
 BOOL WinSetWindowText(HWND hwnd, PCSZ pszText)
 {
+    if (!base::window_thread_only("WinSetWindowText"))
+        return FALSE;
     Window* w = window_from_handle(hwnd);
     if (!w || !w->parent)
         return FALSE;
@@ -504,6 +522,8 @@ BOOL WinShowWindow(HWND hwnd, BOOL fShow)
 
 BOOL WinEnableWindow(HWND hwnd, BOOL fEnable)
 {
+    if (!base::window_thread_only("WinEnableWindow"))
+        return FALSE;
     Window* w = window_from_handle(hwnd);
     if (!w || !w->parent)
         return FALSE;

@@ -1,11 +1,14 @@
 // WinInitialize and WinTerminate: open the backend, start the window system over it,
-// register the built-in controls, catch the signals that should close the program.
+// register the built-in controls, catch the signals that should close the program; at the
+// end, a bounded wait for the threads the program started.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include "controls/controls.h"
 #include "display/x11/x11.h"
 #include "gpi/space.h"
+#include "kernel/kernel.h"
 #include "pm/pm.h"
 #include "pm/win.h"
 #include "system/startup.h"
@@ -15,6 +18,7 @@ namespace startup {
 namespace {
 
 constexpr HAB the_anchor_block = 0x00000100;
+constexpr std::chrono::milliseconds thread_grace { 1000 };
 
 struct State {
     DriverFactory factory;
@@ -70,7 +74,10 @@ BOOL WinTerminate(HAB hab)
     if (hab != the_anchor_block || !state().driver)
         return FALSE;
     pm::remove_signal_handlers();
+    // Calls from other threads that still wait are answered with failure; their threads get
+    // a moment to end, and a thread that hangs (a mail check on a silent server) is left.
     pm::shutdown();
+    kernel::wait_for_threads(thread_grace);
     state().driver.reset();
     return TRUE;
 }

@@ -1,7 +1,6 @@
 // The message box: modal over its owner, with the program's timers running, ended by a key.
+#include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 #include "fixture.h"
@@ -86,48 +85,67 @@ TEST_F(ControlsTest, MessageBoxEscapeAndQuit)
     }
 }
 
-// A mail-check thread's box is shown by the window thread; the caller waits for the answer.
-TEST_F(ControlsTest, MessageBoxFromAnotherThreadIsShownByTheWindowThread)
+size_t shown_boxes(headless::Session const& session)
+{
+    size_t n = 0;
+    for (auto tl : session.driver()->top_levels()) {
+        auto info = session.driver()->info(tl);
+        n += info && info->visible && info->role == display::Role::MessageBox;
+    }
+    return n;
+}
+
+// Boxes of other threads are shown by the window thread, one each, while the program's
+// timers go on; each caller waits for its own answer.
+TEST_F(ControlsTest, BoxesFromOtherThreadsAreShownByTheWindowThread)
 {
     HWND client = NULLHANDLE;
     standard_frame(&client);
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool started = false;
-    std::atomic<bool> finished { false };
-    std::atomic<ULONG> answer { 0 };
-    bool injected = false;
+    HWND other = plain_window(10, 10, 50, 20);
+    MsgRecorder recorder;
+    recorder.watch(other);
+    WinStartTimer(hab, other, 1, 100);
+
+    std::atomic<int> finished { 0 };
+    std::atomic<ULONG> answers[2] = { 0, 0 };
+    auto check = [&](int k, PCSZ text) {
+        answers[k] = WinMessageBox(HWND_DESKTOP, client, text, "error", 1, MB_OK | MB_ICONHAND);
+        ++finished;
+    };
+    size_t most_boxes = 0;
+    size_t ticks_with_two = 0;
     pm::set_idle_hook([&] {
-        {
-            // Wait until the thread is on its way, so the loop does not run dry before it posts.
-            std::unique_lock lock(mutex);
-            cv.wait(lock, [&] { return started; });
-        }
-        if (finished) {
-            WinPostMsg(NULLHANDLE, WM_QUIT, nullptr, nullptr);
-        } else if (!injected && shown_top_level(display::Role::MessageBox)) {
+        size_t boxes = shown_boxes(session);
+        most_boxes = std::max(most_boxes, boxes);
+        if (most_boxes < 2) {
+            // The next box is on its way: wait for its call rather than run the hook dry.
+            while (pm::waiting_calls() == 0)
+                std::this_thread::yield();
+        } else if (boxes == 2 && ticks_with_two == 0) {
+            size_t before = received(recorder, other, WM_TIMER).size();
+            session.advance(300);
+            ticks_with_two = received(recorder, other, WM_TIMER).size() - before;
+        } else if (boxes > 0) {
             session.driver()->inject_key(display::NoTopLevel, key_event(true, VK_ENTER));
-            injected = true;
+        } else {
+            while (finished < 2)
+                std::this_thread::yield();
+            WinPostMsg(NULLHANDLE, WM_QUIT, nullptr, nullptr);
         }
-        std::this_thread::yield();
     });
-    std::thread mail([&] {
-        {
-            std::lock_guard lock(mutex);
-            started = true;
-        }
-        cv.notify_one();
-        answer = WinMessageBox(HWND_DESKTOP, client, "wrong passwd", "error", 1, MB_OK | MB_ICONHAND);
-        finished = true;
-    });
+    std::thread first(check, 0, "wrong username");
+    std::thread second(check, 1, "wrong passwd");
     QMSG qmsg {};
     while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0))
         WinDispatchMsg(hab, &qmsg);
-    mail.join();
+    first.join();
+    second.join();
     pm::set_idle_hook({});
     EXPECT_FALSE(pm::idle_hook_starved());
-    EXPECT_TRUE(injected);
-    EXPECT_EQ(answer.load(), MBID_OK);
+    EXPECT_EQ(most_boxes, 2u);
+    EXPECT_GE(ticks_with_two, 3u);
+    EXPECT_EQ(answers[0].load(), MBID_OK);
+    EXPECT_EQ(answers[1].load(), MBID_OK);
 }
 
 }
