@@ -4,7 +4,7 @@
 #include "pm/types.h"
 
 extern HAB hab;              // anchor block; NULLHANDLE until PM is initialised
-extern CHAR szTitle[40];     // "Orvel 0.7"
+extern CHAR szTitle[40];     // the name and the version, from FormatTitle
 extern CHAR SwapPath[128];   // the SWAPPATH value of CONFIG.SYS
 extern CHAR SwapPath2[128];  // the swap file's full name
 extern ULONG aulSysInfo[25]; // system values 1 to 25
