@@ -40,8 +40,11 @@ void reset_timers();
 // Adds r (window coordinates; nullptr: all of it) to the invalid region; children too when asked.
 void invalidate(Window& window, RECTL const* r, bool include_children);
 bool take_paint(QMSG& out, Filter const& filter);
-// The parts of the window that show: clipped by its ancestors, without its visible children.
+// The parts of the window that show: clipped by its ancestors, without its visible children
+// and the visible siblings above it (a group box hides nothing).
 std::vector<RECTL> visible_region(Window& window);
+// Sends what was drawn since the last flush to the backend, one flush per top-level window.
+void flush_damage();
 void reset_paint();
 
 // ---- position.cpp ----

@@ -1,11 +1,14 @@
 // Invalid regions, WM_PAINT and the presentation spaces that windows paint with. A space
-// draws into its top-level's surface, clipped to the window's visible part; what it drew
-// is flushed to the backend when the space is given back.
+// draws into its top-level's surface, clipped to the window's visible part: what its
+// ancestors, its visible children and the visible siblings above it leave. What spaces drew
+// is collected per top-level window and flushed to the backend once, when the loop finds
+// nothing more to do, so a dialog of forty controls reaches the screen whole.
 #include <map>
 
 #include "base/trace.h"
 #include "base/window_thread.h"
 #include "gpi/space.h"
+#include "pm/ctls.h"
 #include "pm/internal.h"
 #include "pm/pm.h"
 #include "pm/region.h"
@@ -23,6 +26,42 @@ std::map<HPS, Space>& spaces()
 {
     static std::map<HPS, Space> s_spaces;
     return s_spaces;
+}
+
+// Damage waiting for the next flush, per top-level window, in its coordinates.
+std::map<HWND, region::Rects>& pending_damage()
+{
+    static std::map<HWND, region::Rects> s_damage;
+    return s_damage;
+}
+
+// Past this many pieces a flush sends their bounds.
+constexpr std::size_t max_damage_pieces = 32;
+
+// A group box paints only its frame and label: it hides nothing that lies under it.
+bool is_see_through(Window const& w)
+{
+    return w.window_class && w.window_class->name == WC_STATIC && (w.style & 0xFF) == SS_GROUPBOX;
+}
+
+bool hides_others(Window const& w) { return w.visible() && !w.destroying && !is_see_through(w); }
+
+// Removes from rects (window coordinates of window) the visible siblings above the window
+// and above each of its ancestors below the top-level.
+void subtract_siblings_above(Window& window, region::Rects& rects)
+{
+    POINTL origin = origin_in_top_level(window);
+    for (Window* level = &window; level->parent && !is_top_level(*level); level = level->parent) {
+        POINTL base = origin_in_top_level(*level->parent);
+        for (Window* s : level->parent->children) {
+            if (s == level)
+                break;
+            if (!hides_others(*s))
+                continue;
+            LONG x = base.x + s->x - origin.x, y = base.y + s->y - origin.y;
+            region::subtract(rects, { x, y, x + s->cx, y + s->cy });
+        }
+    }
 }
 
 Window* first_invalid(Window& w)
@@ -73,9 +112,11 @@ BOOL give_back(HPS hps)
     Space space = std::move(it->second);
     spaces().erase(it);
     gpi::destroy_space(hps);
-    Window* top = window_from_handle(space.top_level);
-    if (top && top->top_level && !space.damage.empty())
-        driver()->flush(top->top_level, space.damage);
+    if (space.top_level && !space.damage.empty()) {
+        auto& damage = pending_damage()[space.top_level];
+        for (auto const& r : space.damage)
+            region::add(damage, { r.x, r.y, r.x + r.cx, r.y + r.cy });
+    }
     return TRUE;
 }
 
@@ -111,9 +152,27 @@ std::vector<RECTL> visible_region(Window& window)
         return {};
     region::Rects rects { r };
     for (Window* c : window.children)
-        if (c->visible())
+        if (hides_others(*c))
             region::subtract(rects, { c->x, c->y, c->x + c->cx, c->y + c->cy });
+    subtract_siblings_above(window, rects);
     return rects;
+}
+
+void flush_damage()
+{
+    auto pending = std::move(pending_damage());
+    pending_damage().clear();
+    for (auto& [handle, rects] : pending) {
+        Window* top = window_from_handle(handle);
+        if (!top || !top->top_level || rects.empty() || !driver())
+            continue;
+        if (rects.size() > max_damage_pieces)
+            rects = { region::bounds(rects) };
+        std::vector<display::Rect> damage;
+        for (auto const& r : rects)
+            damage.push_back({ r.xLeft, r.yBottom, r.xRight - r.xLeft, r.yTop - r.yBottom });
+        driver()->flush(top->top_level, damage);
+    }
 }
 
 // Parents are painted before their children.
@@ -133,6 +192,7 @@ bool take_paint(QMSG& out, Filter const& filter)
 
 void reset_paint()
 {
+    pending_damage().clear();
     for (auto& [hps, space] : spaces())
         gpi::destroy_space(hps);
     spaces().clear();

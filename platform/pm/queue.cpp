@@ -147,6 +147,7 @@ bool next_message(QMSG& out, Filter const& filter, Wait wait)
             queue().idle_calls = 0;
             return true;
         }
+        flush_damage();
         if (wait == Wait::No)
             return false;
         if (queue().idle_hook) {

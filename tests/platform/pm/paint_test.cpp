@@ -1,4 +1,5 @@
 // Invalidation and WM_PAINT: who is painted, when, with which clip, and what is flushed.
+#include "pm/ctls.h"
 #include "pm/gpi.h"
 #include "support/msg_recorder.h"
 #include "pm_fixture.h"
@@ -62,6 +63,8 @@ TEST_F(PaintTest, BeginPaintClipsToTheInvalidVisiblePartAndFlushesIt)
     EXPECT_EQ(paint.yTop, 30);
     int flushes = session.info(top)->flush_count;
     WinEndPaint(hps);
+    EXPECT_EQ(session.info(top)->flush_count, flushes) << "flushed once the loop is idle";
+    session.pump();
     EXPECT_EQ(session.info(top)->flush_count, flushes + 1);
     auto damage = session.driver()->last_damage(session.top_level(top));
     ASSERT_EQ(damage.size(), 1u);
@@ -113,6 +116,49 @@ TEST_F(PaintTest, SizeRedrawAndHiddenWindows)
     WinShowWindow(hidden, TRUE);
     session.pump();
     EXPECT_EQ(recorder.messages_to(hidden), (std::vector<ULONG> { WM_SHOW, WM_PAINT }));
+}
+
+TEST_F(PaintTest, SiblingsAboveAreClippedOutAndAGroupBoxHidesNothing)
+{
+    HWND top = child(HWND_DESKTOP, 0, 0, 80, 40);
+    HWND above = child(top, 10, 10, 30, 20, 1);     // created last of the two: HWND_TOP
+    HWND group = WinCreateWindow(top, WC_STATIC, "", WS_VISIBLE | SS_GROUPBOX, 0, 0, 80, 40, top, HWND_TOP, 3, nullptr,
+                                 nullptr);
+    WinSetWindowPos(above, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+    HWND below = child(top, 30, 5, 40, 30, 2);
+    WinSetWindowPos(below, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER);
+    ASSERT_TRUE(group);
+    session.pump();
+    auto fill_with = [](HWND hwnd, LONG colour) {
+        HPS hps = WinGetPS(hwnd);
+        RECTL all { 0, 0, 80, 40 };
+        WinFillRect(hps, &all, colour);
+        WinReleasePS(hps);
+    };
+    fill_with(above, CLR_BLUE);
+    fill_with(top, CLR_GREEN);
+    fill_with(below, CLR_RED);
+    auto image = session.capture(top);
+    EXPECT_EQ(pixel(image, 35, 20), 0xFF0000FFu) << "the sibling above keeps its pixels";
+    EXPECT_EQ(pixel(image, 60, 20), 0xFFFF0000u) << "the window below the see-through group box";
+    EXPECT_EQ(pixel(image, 5, 20), 0xFF00FF00u) << "the parent paints inside the group box";
+}
+
+TEST_F(PaintTest, ManyWindowsPaintedInOnePassReachTheScreenInOneFlush)
+{
+    HWND top = child(HWND_DESKTOP, 0, 0, 400, 100);
+    for (ULONG i = 0; i < 40; ++i)
+        child(top, static_cast<LONG>(i) * 10, 0, 10, 10, i + 1);
+    session.pump();
+    int flushes = session.info(top)->flush_count;
+    WinInvalidateRect(top, nullptr, TRUE);
+    session.pump();
+    EXPECT_EQ(session.info(top)->flush_count, flushes + 1);
+    auto damage = session.driver()->last_damage(session.top_level(top));
+    int area = 0;
+    for (auto const& r : damage)
+        area += r.cx * r.cy;
+    EXPECT_EQ(area, 400 * 100) << "the whole window, each pixel once";
 }
 
 }
