@@ -1,6 +1,9 @@
 // WC_BUTTON: push buttons, bitmap buttons, check boxes and radio buttons.
 // Not implemented: BS_3STATE, BS_AUTO3STATE, BS_USERBUTTON, BS_ICON, BS_MINIICON, BS_HELP,
-// BS_SYSCOMMAND, BN_DBLCLICKED, BN_PAINT, WPM_PRESPARAMS, a focus rectangle.
+// BS_SYSCOMMAND, BN_DBLCLICKED, BN_PAINT, WPM_PRESPARAMS.
+//
+// BS_AUTOSIZE: a button created with no width or no height takes the size of its text.
+// The button with the keyboard focus shows a dotted mark around its text.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -46,6 +49,11 @@ Behaviour behaviour_of(ULONG style)
     return primary < std::size(behaviours) ? behaviours[primary] : behaviours[0];
 }
 
+bool has_focus(HWND hwnd) { return WinQueryFocus(HWND_DESKTOP) == hwnd; }
+
+// The room a label takes: its width and the height of a line.
+SIZEL label_size(HPS hps, HWND hwnd) { return { text_width(hps, strip_mnemonic(window_text(hwnd))), text_height(hps) }; }
+
 LONG text_colour(HWND hwnd)
 {
     return WinIsWindowEnabled(hwnd) ? colour_param(hwnd, PP_FOREGROUNDCOLORINDEX, colour_black) : colour_shadow;
@@ -68,6 +76,8 @@ void paint_push(HWND hwnd, HPS hps, ButtonState const& state, RECTL rect)
     }
     auto label = window_text(hwnd);
     WinDrawText(hps, -1, label.c_str(), &text, text_colour(hwnd), colour_face, DT_CENTER | DT_VCENTER | DT_MNEMONIC);
+    if (has_focus(hwnd))
+        focus_mark(hps, inset(rect, 3));
 }
 
 // The picture stands in the middle; what it leaves uncovered takes the button's colour.
@@ -102,6 +112,13 @@ void paint_label_right_of(HWND hwnd, HPS hps, RECTL const& rect, RECTL const& bo
     RECTL text { box.xRight + 5, rect.yBottom, rect.xRight, rect.yTop };
     auto label = window_text(hwnd);
     WinDrawText(hps, -1, label.c_str(), &text, text_colour(hwnd), colour_face, DT_LEFT | DT_VCENTER | DT_MNEMONIC);
+    if (!has_focus(hwnd))
+        return;
+    SIZEL size = label_size(hps, hwnd);
+    LONG middle = rect.yBottom + height(rect) / 2;
+    RECTL mark { text.xLeft - 2, middle - size.cy / 2 - 1, text.xLeft + size.cx + 2, middle + (size.cy + 1) / 2 + 1 };
+    focus_mark(hps, { mark.xLeft, std::max(mark.yBottom, rect.yBottom), std::min(mark.xRight, rect.xRight),
+                      std::min(mark.yTop, rect.yTop) });
 }
 
 void paint_check(HWND hwnd, HPS hps, ButtonState const& state, RECTL rect)
@@ -349,10 +366,32 @@ MRESULT set_params(HWND hwnd, ButtonState& state, MPARAM mp1)
     return MRFROMLONG(TRUE);
 }
 
+// Kind -> room around the text of a button sized to it: across, up.
+constexpr SIZEL autosize_margins[] = {
+    /* Kind::Push  */ { 20, 10 },
+    /* Kind::Check */ { 13 + 5 + 4, 4 },
+    /* Kind::Radio */ { 13 + 5 + 4, 4 },
+};
+
+void autosize(HWND hwnd)
+{
+    SWP swp {};
+    WinQueryWindowPos(hwnd, &swp);
+    if (swp.cx > 0 && swp.cy > 0)
+        return;
+    HPS hps = WinGetPS(hwnd);
+    SIZEL text = label_size(hps, hwnd);
+    WinReleasePS(hps);
+    SIZEL margin = autosize_margins[static_cast<int>(behaviour_of(style_of(hwnd)).kind)];
+    WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, text.cx + margin.cx, text.cy + margin.cy, SWP_SIZE);
+}
+
 void create(HWND hwnd)
 {
     auto* state = new ButtonState;
     WinSetWindowPtr(hwnd, QWP_USER, state);
+    if (style_of(hwnd) & BS_AUTOSIZE)
+        autosize(hwnd);
     if (!(style_of(hwnd) & BS_BITMAP))
         return;
     auto id = resource_number(window_text(hwnd));

@@ -190,6 +190,19 @@ void etched_frame(HPS hps, RECTL const& r)
     frame_edges(hps, outer, colour_shadow, colour_shadow);
 }
 
+void focus_mark(HPS hps, RECTL const& r)
+{
+    LONG right = r.xRight - 1, top = r.yTop - 1;
+    for (LONG x = r.xLeft; x <= right; x += 2) {
+        fill(hps, { x, r.yBottom, x + 1, r.yBottom + 1 }, colour_black);
+        fill(hps, { x, top, x + 1, top + 1 }, colour_black);
+    }
+    for (LONG y = r.yBottom; y <= top; y += 2) {
+        fill(hps, { r.xLeft, y, r.xLeft + 1, y + 1 }, colour_black);
+        fill(hps, { right, y, right + 1, y + 1 }, colour_black);
+    }
+}
+
 void etched_hline(HPS hps, LONG x0, LONG x1, LONG y)
 {
     line(hps, x0, y, x1, y, colour_shadow);

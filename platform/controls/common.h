@@ -88,6 +88,8 @@ void bevel(HPS hps, RECTL const& r, Bevel look);
 // A groove: a dark line with a white line below and to the right.
 void etched_frame(HPS hps, RECTL const& r);
 void etched_hline(HPS hps, LONG x0, LONG x1, LONG y);
+// The dotted rectangle that marks the control with the keyboard focus.
+void focus_mark(HPS hps, RECTL const& r);
 
 // Draws a picture with its lower-left corner at (x, y), each pixel in the nearest table colour;
 // see-through letters leave the background.

@@ -63,10 +63,10 @@ void paint_text(HWND hwnd, HPS hps, StaticState const&, RECTL rect)
     }
 }
 
-// An etched frame whose top runs through the middle of the title.
+// An etched frame whose top runs through the middle of the title. Only the frame and the
+// title are painted: what lies inside belongs to the parent and the controls in the box.
 void paint_group(HWND hwnd, HPS hps, StaticState const&, RECTL rect)
 {
-    fill(hps, rect, background(hwnd));
     auto title = window_text(hwnd);
     LONG th = text_height(hps);
     RECTL frame = rect;

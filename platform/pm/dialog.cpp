@@ -2,9 +2,11 @@
 // units, the modal loop of WinProcessDlg, and the default dialog procedure.
 //
 // The template's first item is the dialog window: window styles and FS_ styles in flStyle,
-// frame creation flags (FCF_) in flCreateFlags. Without FCF_SCREENALIGN a dialog with an
-// owner is placed relative to the owner's lower-left corner. A dialog unit is a quarter of
-// the font's average character width across and an eighth of its height up.
+// frame creation flags (FCF_) in flCreateFlags. Its size is the room for the controls, and
+// the controls stand relative to that room's lower-left corner: the frame adds its border
+// and title bar around it, so no control is hidden under them. Without FCF_SCREENALIGN a
+// dialog with an owner is placed relative to the owner's lower-left corner. A dialog unit
+// is a quarter of the font's average character width across and an eighth of its height up.
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -65,13 +67,13 @@ std::vector<BYTE> font_block(PCSZ font)
     return block;
 }
 
-void create_items(HWND dialog, DLGDEF const& def, Units const& units)
+void create_items(HWND dialog, DLGDEF const& def, Units const& units, POINTL offset)
 {
     for (ULONG i = 1; i < def.cItems; ++i) {
         auto const& item = def.items[i];
         auto presparams = font_block(item.pszFont);
-        HWND control = WinCreateWindow(dialog, item.pszClass, item.pszText, item.flStyle, units.x(item.x),
-                                       units.y(item.y), units.x(item.cx), units.y(item.cy), dialog, HWND_BOTTOM,
+        HWND control = WinCreateWindow(dialog, item.pszClass, item.pszText, item.flStyle, offset.x + units.x(item.x),
+                                       offset.y + units.y(item.y), units.x(item.cx), units.y(item.cy), dialog, HWND_BOTTOM,
                                        item.id, const_cast<void*>(item.pCtlData),
                                        presparams.empty() ? nullptr : presparams.data());
         if (!control)
@@ -107,6 +109,20 @@ std::optional<LONG> parse_short(char const* text, BOOL is_signed)
     if (value < low || value > high)
         return std::nullopt;
     return value;
+}
+
+// Grows the frame by its border and title bar, keeping its lower-left corner; answers where
+// the room for the controls begins.
+POINTL wrap_frame_around(HWND dialog)
+{
+    Window* w = window_from_handle(dialog);
+    RECTL room { 0, 0, w->cx, w->cy };
+    WinCalcFrameRect(dialog, &room, FALSE);
+    if ((w = window_from_handle(dialog)))
+        set_window_pos(*w, NULLHANDLE, w->x, w->y, room.xRight - room.xLeft, room.yTop - room.yBottom, SWP_SIZE);
+    if ((w = window_from_handle(dialog)))
+        layout_frame(*w);
+    return { -room.xLeft, -room.yBottom };
 }
 
 POINTL dialog_origin(HWND parent, HWND owner, ULONG flags, POINTL at)
@@ -195,9 +211,8 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
     if (pfnDlgProc)
         w->procedure = pfnDlgProc;
     WinCreateFrameControls(dialog, &data, head.pszText);
-    if ((w = window_from_handle(dialog)))
-        layout_frame(*w);
-    create_items(dialog, *def, units);
+    POINTL offset = wrap_frame_around(dialog);
+    create_items(dialog, *def, units, offset);
     initialize(dialog, pCreateParams);
     if (WinIsWindow(NULLHANDLE, dialog) && (head.flStyle & WS_VISIBLE)) {
         WinShowWindow(dialog, TRUE);

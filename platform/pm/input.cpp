@@ -94,11 +94,12 @@ POINTL to_window(Window& w, display::Point screen)
     return { screen.x - o.x, screen.y - o.y };
 }
 
-// The deepest visible, enabled window under the point; a disabled child passes to its parent.
+// The deepest visible, enabled window under the point; a disabled child passes to its parent,
+// a group box to what lies under it.
 Window* deepest_at(Window& w, POINTL p)
 {
     for (Window* c : w.children) {
-        if (!c->visible() || !c->enabled() || c->destroying)
+        if (!c->visible() || !c->enabled() || c->destroying || is_see_through(*c))
             continue;
         if (p.x >= c->x && p.x < c->x + c->cx && p.y >= c->y && p.y < c->y + c->cy)
             return deepest_at(*c, { p.x - c->x, p.y - c->y });

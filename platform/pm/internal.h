@@ -43,6 +43,8 @@ bool take_paint(QMSG& out, Filter const& filter);
 // The parts of the window that show: clipped by its ancestors, without its visible children
 // and the visible siblings above it (a group box hides nothing).
 std::vector<RECTL> visible_region(Window& window);
+// A group box paints only its frame and title: it hides nothing under it and takes no clicks.
+bool is_see_through(Window const& window);
 // Sends what was drawn since the last flush to the backend, one flush per top-level window.
 void flush_damage();
 void reset_paint();

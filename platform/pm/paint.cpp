@@ -38,12 +38,6 @@ std::map<HWND, region::Rects>& pending_damage()
 // Past this many pieces a flush sends their bounds.
 constexpr std::size_t max_damage_pieces = 32;
 
-// A group box paints only its frame and label: it hides nothing that lies under it.
-bool is_see_through(Window const& w)
-{
-    return w.window_class && w.window_class->name == WC_STATIC && (w.style & 0xFF) == SS_GROUPBOX;
-}
-
 bool hides_others(Window const& w) { return w.visible() && !w.destroying && !is_see_through(w); }
 
 // Removes from rects (window coordinates of window) the visible siblings above the window
@@ -120,6 +114,11 @@ BOOL give_back(HPS hps)
     return TRUE;
 }
 
+}
+
+bool is_see_through(Window const& w)
+{
+    return w.window_class && w.window_class->name == WC_STATIC && (w.style & 0xFF) == SS_GROUPBOX;
 }
 
 void invalidate(Window& window, RECTL const* r, bool include_children)

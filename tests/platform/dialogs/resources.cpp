@@ -1,5 +1,6 @@
 // The resources of the dialog tests: templates for the dialog manager's keyboard and the
 // gallery that holds every control.
+#include "gallery.h"
 #include "templates.h"
 #include "pm/ctls.h"
 #include "pm/win.h"
@@ -95,6 +96,7 @@ RESOURCE const resources[] = {
     { RT_DIALOG, 220, &hidden_page_dialog },
     { RT_DIALOG, 230, &modal_dialog },
     { RT_DIALOG, 240, &screen_dialog },
+    { RT_DIALOG, IDD_GALLERY, &gallery_dialog },
 };
 
 }

@@ -19,11 +19,17 @@ TEST_F(DialogTest, ControlsArePlacedInDialogUnitsOfTheDialogFont)
     WinQueryWindowPos(dlg, &frame);
     WinQueryWindowPos(WinWindowFromID(dlg, 101), &one);
     WinQueryWindowPos(WinWindowFromID(dlg, 102), &two);
-    // Items 1 and 2 are 40 units wide, 48 units apart; the frame is 160 by 80 units.
+    // Items 1 and 2 are 40 units wide, 48 units apart; the room inside the frame's border and
+    // title bar is 160 by 80 units, and the items stand 8 units from its lower-left corner.
+    RECTL room { 0, 0, frame.cx, frame.cy };
+    WinCalcFrameRect(dlg, &room, TRUE);
     EXPECT_GT(one.cx, 40);
     EXPECT_EQ(two.x - one.x, one.cx * 48 / 40);
-    EXPECT_EQ(frame.cx, one.cx * 4);
-    EXPECT_EQ(frame.cy, one.cy * 5);
+    EXPECT_EQ(room.xRight - room.xLeft, one.cx * 4);
+    EXPECT_EQ(room.yTop - room.yBottom, one.cy * 5);
+    EXPECT_EQ(one.x - room.xLeft, one.cx / 5);
+    EXPECT_EQ(one.y - room.yBottom, one.cy / 2);
+    EXPECT_GT(frame.cy - room.yTop, 20) << "the title bar is above the room";
     char text[16] = {};
     EXPECT_EQ(WinQueryDlgItemText(dlg, 102, sizeof text, text), 3u);
     EXPECT_STREQ(text, "two");
