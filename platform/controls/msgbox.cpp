@@ -8,6 +8,7 @@
 // box has no Cancel). A call from another thread is shown by the window thread, and the caller
 // waits for the answer (MBID_ERROR when the program ends first).
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -199,6 +200,11 @@ ULONG run_box(HWND owner, PCSZ text, PCSZ caption, ULONG id, ULONG style)
 
 ULONG WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle)
 {
+    // No display can show it: answered at once, as if dismissed, with its text on stderr.
+    if (pm::display_lost()) {
+        std::fprintf(stderr, "orvel: %s: %s\n", pszCaption ? pszCaption : "", pszText ? pszText : "");
+        return (flStyle & 0x000F) == MB_OKCANCEL ? MBID_CANCEL : MBID_OK;
+    }
     // The texts are read on the window thread while the caller waits, so they stay valid.
     ULONG result = MBID_ERROR;
     pm::call_on_window_thread(

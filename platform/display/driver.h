@@ -101,6 +101,9 @@ public:
     virtual void moved(TopLevel, Point) = 0;
     virtual void focus_changed(TopLevel, bool focused) = 0;
     virtual void connection_lost() = 0;
+    // The connection broke where the backend may not return (inside Xlib): the program is
+    // closed and ended from here. The default only hears of the loss.
+    virtual void end_without_connection() { connection_lost(); }
 
 protected:
     ~Events() = default;

@@ -372,7 +372,12 @@ public:
         }
     }
 
-    void connection_lost() override { post(NULLHANDLE, WM_QUIT); }
+    void connection_lost() override
+    {
+        set_display_lost(true);
+        post(NULLHANDLE, WM_QUIT);
+    }
+    void end_without_connection() override { end_after_lost_display(); }
 };
 
 Router& router()

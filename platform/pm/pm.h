@@ -59,6 +59,15 @@ void set_role(HWND hwnd, display::Role role);
 // WinProcessDlg and WinDefDlgProc; its controls are its children, owned by it.
 bool make_dialog(HWND frame, PFNWP procedure);
 
+// The display went away: message boxes are answered at once, their text on stderr.
+bool display_lost();
+void set_display_lost(bool lost);
+// One line on stderr and exit status 1, as X clients end when their display goes.
+[[noreturn]] void exit_for_lost_display();
+// From where returning is not allowed (inside Xlib): closes the window-list frames, so the
+// program saves what it saves on closing, then exit_for_lost_display().
+[[noreturn]] void end_after_lost_display();
+
 // SIGTERM, SIGINT and SIGHUP become WM_CLOSE for the first window-list frame.
 void install_signal_handlers();
 void remove_signal_handlers();

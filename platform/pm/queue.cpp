@@ -2,6 +2,7 @@
 // the wake pipe that other threads and signal handlers write to, and the test pump.
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <deque>
@@ -56,8 +57,7 @@ Queue& queue()
 int g_wake_read = -1;
 int g_wake_write = -1;
 volatile std::sig_atomic_t g_signal_pending = 0;
-volatile std::sig_atomic_t g_signal_count = 0;
-constexpr int signals_before_giving_up = 3; // a loop that never takes them must still die
+volatile std::sig_atomic_t g_signal_closing = 0; // the close a signal asked for has begun
 
 void wake()
 {
@@ -80,7 +80,10 @@ void take_signal()
     if (!g_signal_pending)
         return;
     g_signal_pending = 0;
-    g_signal_count = 0;
+    // Ending is once: signals that come while the close runs are absorbed.
+    if (g_signal_closing)
+        return;
+    g_signal_closing = 1;
     HWND frame = first_window_list_frame();
     TRACE(Message, "signal: closing %#x", frame);
     if (frame)
@@ -200,15 +203,12 @@ void install_handler(int signal_number, void (*handler)(int))
 }
 
 // Only a flag and a byte down the pipe: nothing else is safe in a handler.
-void on_signal(int signal_number)
+void on_signal(int)
 {
+    int const saved_errno = errno;
     g_signal_pending = 1;
-    g_signal_count = g_signal_count + 1;
-    if (g_signal_count >= signals_before_giving_up) {
-        std::signal(signal_number, SIG_DFL);
-        std::raise(signal_number);
-    }
     wake();
+    errno = saved_errno;
 }
 
 }
@@ -306,7 +306,8 @@ CallInfo current_call()
 
 void install_signal_handlers()
 {
-    g_signal_count = 0;
+    g_signal_pending = 0;
+    g_signal_closing = 0;
     for (int s : { SIGTERM, SIGINT, SIGHUP })
         install_handler(s, on_signal);
     // A peer that goes away (the X server, a mail server) must end in an error the program
@@ -316,8 +317,9 @@ void install_signal_handlers()
 
 void remove_signal_handlers()
 {
+    // Once a signal has begun the close, later ones are absorbed until the process is gone.
     for (int s : { SIGTERM, SIGINT, SIGHUP })
-        install_handler(s, SIG_DFL);
+        install_handler(s, g_signal_closing ? SIG_IGN : SIG_DFL);
 }
 
 }

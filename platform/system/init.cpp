@@ -22,6 +22,7 @@ constexpr std::chrono::milliseconds thread_grace { 1000 };
 
 struct State {
     DriverFactory factory;
+    bool exit_on_lost_display { true };
     std::unique_ptr<display::Driver> driver;
 };
 
@@ -49,6 +50,7 @@ std::unique_ptr<display::Driver> open_backend()
 }
 
 void set_driver_factory(DriverFactory factory) { state().factory = std::move(factory); }
+void set_exit_on_lost_display(bool exit) { state().exit_on_lost_display = exit; }
 display::Driver* current_driver() { return state().driver.get(); }
 
 }
@@ -64,6 +66,7 @@ HAB WinInitialize(ULONG)
         no_display();
     gpi::set_dpi(state().driver->dpi());
     pm::initialize(*state().driver);
+    pm::set_display_lost(false);
     controls::register_builtin_classes();
     pm::install_signal_handlers();
     return the_anchor_block;
@@ -79,5 +82,7 @@ BOOL WinTerminate(HAB hab)
     pm::shutdown();
     kernel::wait_for_threads(thread_grace);
     state().driver.reset();
+    if (pm::display_lost() && state().exit_on_lost_display)
+        pm::exit_for_lost_display();
     return TRUE;
 }

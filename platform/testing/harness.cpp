@@ -20,6 +20,7 @@ Session::Session(display::Size screen)
 {
     base::set_clock(&m_clock);
     startup::set_driver_factory([screen] { return std::make_unique<display::headless::HeadlessDriver>(screen); });
+    startup::set_exit_on_lost_display(false);
 }
 
 Session::~Session()
@@ -28,6 +29,7 @@ Session::~Session()
     if (pm::initialized())
         WinTerminate(WinInitialize(0));
     startup::set_driver_factory({});
+    startup::set_exit_on_lost_display(true);
     base::set_clock(nullptr);
 }
 

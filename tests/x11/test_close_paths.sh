@@ -45,11 +45,14 @@ wait_for_exit "$ORVEL_PID" 15
 [[ "$EXIT_STATUS" == 0 ]] || fail "window manager close: exit status $EXIT_STATUS"
 expect_saved wm_close 500 $((SCREEN_H - 100 - h))
 
-# 4. The display goes away under the bar: it still leaves through its normal path.
+# 4. The display goes away under the bar: it saves, then ends as X clients do, with one
+# line on stderr and status 1.
+: >"$ORVEL_LOG"
 start_orvel
 wait_for_window 20
 kill -TERM "$XVFB_PID"
 wait_for_exit "$ORVEL_PID" 15
-[[ "$EXIT_STATUS" == 0 ]] || fail "lost display: exit status $EXIT_STATUS"
+[[ "$EXIT_STATUS" == 1 ]] || fail "lost display: exit status $EXIT_STATUS"
+[[ "$(wc -l <"$ORVEL_LOG")" == 1 ]] || fail "lost display: the bar wrote $(wc -l <"$ORVEL_LOG") lines: $(cat "$ORVEL_LOG")"
 expect_saved lost_display 20 200
 note "PASS"

@@ -108,8 +108,10 @@ public:
     int wait_fd() const override;
     void dispatch_pending(Events&) override;
 
-    // Called from Xlib's exit handler when the connection breaks.
+    // Called from Xlib's exit handler when the connection breaks: Xlib may not be entered
+    // again, and the handler may not return into it, so the program ends from there.
     void mark_connection_lost();
+    [[noreturn]] void end_without_connection();
 
 private:
     // connection.cpp
@@ -196,6 +198,7 @@ private:
     int m_wake { -1 };
     bool m_lost { false };
     bool m_lost_reported { false };
+    Events* m_events { nullptr }; // the core's, from the first dispatch on
     bool m_compositor { false };
     unsigned long m_sent_request { 0 }; // NextRequest() at the last send_requests()
 

@@ -37,12 +37,14 @@ int on_io_error(Display*)
     return 0;
 }
 
-// Xlib would call exit() here. Returning instead makes the pending Xlib call come back
-// with the display marked broken; the backend then makes no further Xlib call, reports
-// the loss once, and the program leaves through its normal path and saves its settings.
+// Xlib would call exit() here, and returning would take the pending call back into Xlib's
+// broken state. So the backend makes no further Xlib call, and the core closes the program's
+// windows (which saves the settings) and ends it from here.
 void on_io_error_exit(Display*, void* user_data)
 {
-    static_cast<Backend*>(user_data)->mark_connection_lost();
+    auto* backend = static_cast<Backend*>(user_data);
+    backend->mark_connection_lost();
+    backend->end_without_connection();
 }
 
 // A 24-bit TrueColor visual whose pixels are laid out as cairo's RGB24: the backing store
@@ -235,6 +237,15 @@ void Backend::mark_connection_lost()
     [[maybe_unused]] auto written = write(m_wake, &one, sizeof one);
 }
 
+void Backend::end_without_connection()
+{
+    if (m_events)
+        m_events->end_without_connection();
+    // Before the first dispatch there is nothing of the program's to close.
+    std::fprintf(stderr, "orvel: lost the connection to the display\n");
+    std::exit(1);
+}
+
 void Backend::wake_if_events_queued()
 {
     if (m_lost || XEventsQueued(m_display, QueuedAlready) == 0)
@@ -276,6 +287,7 @@ void Backend::send_requests()
 
 void Backend::dispatch_pending(Events& events)
 {
+    m_events = &events;
     Waiting const now = m_lost ? Waiting { true, true } : waiting();
     if (now.wake)
         drain_wake();
