@@ -1,6 +1,9 @@
 // The mail counters, the button's picture, and the mailbox check and mail-reader launch.
 #include "mail/mail.h"
 
+#include "bar/bar.h"
+#include "mail/check.h"
+#include "mail/pop_settings.h"
 #include "pm/ctls.h"
 #include "pm/win.h"
 
@@ -19,8 +22,17 @@ void SetButtonIcon(HWND hwndButtonWnd, HBITMAP hbmNew)
     WinSendMsg(hwndButtonWnd, WM_SETWINDOWPARAMS, &wndparams, nullptr);
 }
 
-// FIXME: the POP3 dialogue; until it lands a check leaves the counts as they are.
-void ChkPop(ULONG) { }
+// A refused check shows its box first and stores -1 only once the user has dismissed it,
+// so the old count stays meanwhile.
+void ChkPop(ULONG)
+{
+    lOldMessages = lMessages.load();
+    PopSettings const pop = PopSettingsSnapshot();
+    CheckResult const result = CheckMailbox(pop);
+    if (result.pszRefusal)
+        WinMessageBox(HWND_DESKTOP, hwndMain, result.pszRefusal, "error", 1, MB_OK | MB_ICONHAND);
+    lMessages = result.lCount;
+}
 
 // FIXME: starting the configured mail reader.
 void LaunchMailreader(HWND) { }

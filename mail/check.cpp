@@ -1,0 +1,42 @@
+// A check from the name lookup to the closed socket, and the value each failure leaves.
+//
+// | what happens                                   | result        |
+// |------------------------------------------------|---------------|
+// | the name cannot be resolved                    | -2            |
+// | no socket can be made                          | -1            |
+// | no connection within the connect bound         | -2            |
+// | TLS handshake or certificate check fails       | -2            |
+// | a receive fails, the server closes, time is up | -2            |
+// | USER or PASS refused                           | -1 and a box  |
+// | otherwise                                      | the STAT count|
+#include "mail/check.h"
+
+#include "mail/resolve.h"
+#include "mail/socket_link.h"
+#include "mail/tls_link.h"
+
+namespace {
+
+constexpr LONG Lost = -2;
+constexpr LONG NoSocket = -1;
+
+}
+
+CheckResult CheckMailbox(PopSettings const& pop, CheckLimits const& limits)
+{
+    CheckClock clock(limits);
+    auto address = ResolveServer(pop.szPopServer);
+    if (!address || clock.wait_ms(limits.total_ms) <= 0)
+        return { Lost };
+    SocketLink socket(clock);
+    if (!socket.opened())
+        return { NoSocket };
+    if (!socket.Connect(*address, pop.usPopPort))
+        return { Lost };
+    if (pop.usPopPort != PopTlsPort)
+        return RunDialogue(socket, pop.szPopUser, pop.szPopPassword);
+    TlsLink tls(socket, clock);
+    if (!tls.Handshake(pop.szPopServer))
+        return { Lost };
+    return RunDialogue(tls, pop.szPopUser, pop.szPopPassword);
+}

@@ -1,0 +1,102 @@
+// The plain connection: a non-blocking socket, each wait in poll() with its bound.
+#include "mail/socket_link.h"
+
+#include <cerrno>
+#include <chrono>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+CheckClock::CheckClock(CheckLimits const& limits)
+    : m_limits(limits)
+    , m_end(std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.total_ms))
+{
+}
+
+int CheckClock::wait_ms(int step_ms) const
+{
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_end - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+        return 0;
+    return left.count() < step_ms ? static_cast<int>(left.count()) : step_ms;
+}
+
+bool WaitReady(int fd, short events, int timeout_ms)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        pollfd pfd { fd, events, 0 };
+        int rc = poll(&pfd, 1, timeout_ms);
+        if (rc > 0)
+            return true;
+        if (rc == 0 || errno != EINTR)
+            return false;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        timeout_ms = static_cast<int>(left.count());
+    }
+}
+
+SocketLink::SocketLink(CheckClock const& clock)
+    : m_clock(clock)
+    , m_fd(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0))
+{
+}
+
+SocketLink::~SocketLink()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+}
+
+bool SocketLink::Connect(in_addr address, USHORT usPort)
+{
+    sockaddr_in server {};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(usPort);
+    server.sin_addr = address;
+    if (connect(m_fd, reinterpret_cast<sockaddr const*>(&server), sizeof server) == 0)
+        return true;
+    if (errno != EINPROGRESS)
+        return false;
+    int wait = m_clock.wait_ms(m_clock.limits().connect_ms);
+    if (wait <= 0 || !WaitReady(m_fd, POLLOUT, wait))
+        return false;
+    int error = 0;
+    socklen_t len = sizeof error;
+    return getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
+}
+
+// One send; only a full socket buffer, which a command of a few bytes never meets, makes it
+// wait and send the rest.
+bool SocketLink::Send(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t sent = send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(sent));
+            continue;
+        }
+        if (sent < 0 && errno == EINTR)
+            continue;
+        int wait = m_clock.wait_ms(m_clock.limits().reply_ms);
+        if (sent == 0 || errno != EAGAIN || wait <= 0 || !WaitReady(m_fd, POLLOUT, wait))
+            return false;
+    }
+    return true;
+}
+
+std::size_t SocketLink::Receive(char* buffer, std::size_t cb)
+{
+    for (;;) {
+        int wait = m_clock.wait_ms(m_clock.limits().reply_ms);
+        if (wait <= 0 || !WaitReady(m_fd, POLLIN, wait))
+            return 0;
+        ssize_t got = recv(m_fd, buffer, cb, 0);
+        if (got > 0)
+            return static_cast<std::size_t>(got);
+        if (got == 0 || (errno != EINTR && errno != EAGAIN))
+            return 0;
+    }
+}

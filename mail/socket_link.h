@@ -1,0 +1,31 @@
+// A TCP connection to the server, with every wait bounded by the check's clock.
+#pragma once
+
+#include <netinet/in.h>
+
+#include "mail/link.h"
+#include "pm/types.h"
+
+class SocketLink final : public Link {
+public:
+    explicit SocketLink(CheckClock const& clock);
+    ~SocketLink() override;
+    SocketLink(SocketLink const&) = delete;
+    SocketLink& operator=(SocketLink const&) = delete;
+
+    // False when no socket could be made.
+    bool opened() const { return m_fd >= 0; }
+    // Connects within the connect bound; false when it failed or took too long.
+    bool Connect(in_addr address, USHORT usPort);
+    int fd() const { return m_fd; }
+
+    bool Send(std::string_view bytes) override;
+    std::size_t Receive(char* buffer, std::size_t cb) override;
+
+private:
+    CheckClock const& m_clock;
+    int m_fd { -1 };
+};
+
+// Waits until fd is ready for events (POLLIN or POLLOUT), at most timeout_ms.
+bool WaitReady(int fd, short events, int timeout_ms);
