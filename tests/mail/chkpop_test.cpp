@@ -33,13 +33,14 @@ void wait_for_result(LONG before)
         std::this_thread::yield();
 }
 
-std::string texts_of_children(HWND parent)
+// The texts of every window below parent, each followed by "|".
+std::string texts_below(HWND parent)
 {
     std::string all;
     for (HWND child = WinQueryWindow(parent, QW_TOP); child; child = WinQueryWindow(child, QW_NEXT)) {
         char sz[128] = {};
         WinQueryWindowText(child, sizeof sz, sz);
-        all += std::string(sz) + "|";
+        all += std::string(sz) + "|" + texts_below(child);
     }
     return all;
 }
@@ -79,7 +80,7 @@ TEST_F(MailThreads, RefusalShowsTheBoxAndStoresMinusOneAfterIt)
                 ++boxes;
                 while_up = lMessages.load();
                 title = session.title(box);
-                texts = texts_of_children(WinWindowFromID(box, FID_CLIENT));
+                texts = texts_below(box);
                 owned_by_bar = WinQueryWindow(box, QW_OWNER) == frame();
                 session.key(VK_ENTER);
                 return;
