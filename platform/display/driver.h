@@ -84,7 +84,8 @@ struct DropEvent {
     Kind kind { Kind::Colour };
     Point screen;               // where it was dropped, PM screen coordinates
     std::uint32_t rgb { 0 };    // Colour: 0x00RRGGBB
-    std::string font;           // Font: "10.DejaVu Sans" (size, full stop, face)
+    std::string font;           // Font: "10.DejaVu Sans" (size, full stop, face), or a
+                                // face alone, which takes the size of the window's font
     bool ctrl { false };        // Ctrl held: the colour is meant for the foreground
 };
 
@@ -94,7 +95,8 @@ public:
     virtual void pointer(TopLevel, PointerEvent const&) = 0;
     virtual void key(TopLevel, KeyEvent const&) = 0;
     virtual void close_requested(TopLevel) = 0;
-    virtual void drop(TopLevel, DropEvent const&) = 0;
+    // True when a window took the drop (a font or a colour it can use).
+    virtual bool drop(TopLevel, DropEvent const&) = 0;
     // The window manager or the user iconified or restored the window.
     virtual void minimized_changed(TopLevel, bool minimized) = 0;
     // The window manager moved the window (PM screen coordinates of its lower-left corner).

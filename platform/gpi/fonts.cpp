@@ -224,6 +224,17 @@ std::shared_ptr<Font const> font_for(std::string const& name)
     return font;
 }
 
+bool has_family(std::string_view face)
+{
+    std::string const wanted = parse_font_name(face).family;
+    auto font = font_for("9." + std::string(face));
+    if (!font || font->family.size() != wanted.size())
+        return false;
+    return std::equal(wanted.begin(), wanted.end(), font->family.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
 void clear_font_cache() { s_cache.clear(); }
 
 static std::size_t utf8_sequence_length(std::string_view bytes, std::size_t at)

@@ -65,6 +65,8 @@ struct Font {
 // The font for a name-size string at the current dpi; cached. nullptr only when fontconfig
 // has no font at all.
 std::shared_ptr<Font const> font_for(std::string const& name);
+// Whether fontconfig has the face's family itself, not merely a stand-in for it.
+bool has_family(std::string_view face);
 // Forgets every resolved font (the dpi changed).
 void clear_font_cache();
 

@@ -12,12 +12,14 @@
 //   button 2 pressed and let go, no motion  WM_CONTEXTMENU (pointer position, TRUE)
 //   Shift+F10 or the Menu key               WM_CONTEXTMENU (focus window's centre, FALSE)
 //   any other key                           WM_CHAR to the focus window (down and up)
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 
 #include "base/trace.h"
 #include "base/window_thread.h"
+#include "gpi/fonts.h"
 #include "pm/internal.h"
 #include "pm/pm.h"
 
@@ -247,6 +249,18 @@ HWND key_target(display::TopLevel top_level)
     return window_of_top_level(top_level);
 }
 
+// A dropped font in the name-size form. A family dropped without a size takes the size of
+// the window's current font, if fontconfig has that family; otherwise nothing ("").
+std::string sized_font(Window& target, std::string const& dropped)
+{
+    if (gpi::parse_font_name(dropped).points_given)
+        return dropped;
+    if (!gpi::has_family(dropped))
+        return {};
+    double points = gpi::parse_font_name(font_of(target)).points;
+    return std::to_string(std::lround(points)) + "." + dropped;
+}
+
 class Router final : public display::Events {
 public:
     void pointer(display::TopLevel top_level, display::PointerEvent const& e) override
@@ -301,19 +315,19 @@ public:
             post(w, WM_CLOSE);
     }
 
-    void drop(display::TopLevel top_level, display::DropEvent const& e) override
+    bool drop(display::TopLevel top_level, display::DropEvent const& e) override
     {
         Window* top = top_for(top_level, e.screen);
         if (!top)
-            return;
+            return false;
         Window* target = deepest_at(*top, { e.screen.x - top->x, e.screen.y - top->y });
         if (e.kind == display::DropEvent::Kind::Colour) {
             ULONG rgb = e.rgb & 0xFFFFFF;
-            WinSetPresParam(target->handle, e.ctrl ? PP_FOREGROUNDCOLOR : PP_BACKGROUNDCOLOR, sizeof rgb, &rgb);
-        } else {
-            std::string font = e.font;
-            WinSetPresParam(target->handle, PP_FONTNAMESIZE, static_cast<ULONG>(font.size() + 1), font.data());
+            return WinSetPresParam(target->handle, e.ctrl ? PP_FOREGROUNDCOLOR : PP_BACKGROUNDCOLOR, sizeof rgb, &rgb);
         }
+        std::string font = sized_font(*target, e.font);
+        return !font.empty() &&
+            WinSetPresParam(target->handle, PP_FONTNAMESIZE, static_cast<ULONG>(font.size() + 1), font.data());
     }
 
     void minimized_changed(display::TopLevel top_level, bool minimized) override

@@ -3,6 +3,7 @@
 #include "bar/app.h"
 #include "pm/ctls.h"
 #include "resources/ids.h"
+#include "shell/text.h"
 
 namespace {
 
@@ -220,6 +221,29 @@ TEST_F(BarClient, FloatingKeepsTheSystemMenuAboveTheFrame)
         EXPECT_EQ(stack().back(), menu) << "the frame was raised over its open system menu";
         session.key(VK_ESC);
     } });
+}
+
+// A family dropped without a size takes the size of the bar's current font; a text that
+// names no family fontconfig has is no font at all.
+TEST_F(BarClient, DroppedFamilyTakesTheSizeOfTheCurrentFont)
+{
+    struct Case {
+        char const* font;      // the bar's font before the drop
+        char const* dropped;
+        char const* expected;  // the bar's font after it
+    } const cases[] = {
+        { "9.WarpSans Bold", "DejaVu Sans Mono", "9.DejaVu Sans Mono" },
+        { "14.DejaVu Serif", "DejaVu Sans Mono Bold", "14.DejaVu Sans Mono Bold" },
+        { "11.DejaVu Sans", "Nonesuch Grotesk", "11.DejaVu Sans" },
+        { "11.DejaVu Sans", "12.DejaVu Serif", "12.DejaVu Serif" },
+    };
+    for (auto const& c : cases) {
+        CopyText(settings.szFont, c.font);
+        run({ [&] {
+            session.drop_font(on_client(30, 7), c.dropped);
+            EXPECT_STREQ(myset.szFont, c.expected) << c.dropped;
+        } });
+    }
 }
 
 // A dropped font refits the frame at once; a dropped colour only repaints. Both are

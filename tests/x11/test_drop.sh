@@ -122,6 +122,16 @@ drop text "$big"
 props=$(xprop -id "$WID" ORVEL_SELECTION 2>&1)
 grep -q "not found" <<<"$props" || fail "the dropped data stays on the bar's window: ${props:0:80}"
 
+# A family named without a size keeps the size of the bar's font: the wider mono face
+# widens the frame, at the same height.
+drop text "DejaVu Sans Mono"
+widened() {
+    frame_geometry "$WID"
+    ((GW > w1 && GH == h1))
+}
+wait_until 2 widened || fail "after the drop of a family the frame is ${GW}x$GH (was ${w1}x$h1)"
+w1=$GW h1=$GH
+
 kill -TERM "$ORVEL_PID"
 wait_for_exit "$ORVEL_PID" 15
 [[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS after SIGTERM"
@@ -134,5 +144,5 @@ bg=$(od -An -t x4 -j $((0x6C)) -N 4 --endian=little "$cnf" | tr -d ' ')
 font=$(dd if="$cnf" bs=1 skip=$((0x70)) count=65 2>/dev/null | tr '\0' '\n' | head -n 1)
 [[ "$fg" == 00ffff00 ]] || fail "saved text colour 0x$fg, expected 0x00ffff00"
 [[ "$bg" == 000000ff ]] || fail "saved background colour 0x$bg, expected 0x000000ff"
-[[ "$font" == "12.DejaVu Serif" ]] || fail "saved font \"$font\", expected \"12.DejaVu Serif\""
+[[ "$font" == "12.DejaVu Sans Mono" ]] || fail "saved font \"$font\", expected \"12.DejaVu Sans Mono\""
 note "PASS"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "display/driver.h"
+#include "display/x11/dropped_text.h"
 
 namespace display::x11 {
 
@@ -65,15 +66,6 @@ struct DragState {
     bool converting { false };
 };
 
-// Text dropped on a window, read as a colour or a font.
-struct DroppedText {
-    DropEvent::Kind kind { DropEvent::Kind::Colour };
-    std::uint32_t rgb { 0 };
-    std::string font;
-};
-// "#RRGGBB" is a colour; "10.DejaVu Sans", "DejaVu Sans:size=10", "DejaVu Sans-10" and
-// "DejaVu Sans 10" are fonts, answered in the name-size form "10.DejaVu Sans".
-std::optional<DroppedText> parse_dropped_text(std::string_view text);
 
 std::string utf8_to_latin1(std::string_view utf8);
 

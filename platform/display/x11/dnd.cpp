@@ -1,11 +1,9 @@
 // Drops of colours and fonts: every managed window is an XDND (version 5) target. A colour
-// comes as application/x-color or as "#RRGGBB" text, a font as text naming it.
+// comes as application/x-color or as "#RRGGBB" text, a font as text naming it (read by
+// dropped_text.cpp).
 #include <X11/Xatom.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <cstdlib>
 
 #include "base/trace.h"
 #include "display/x11/backend.h"
@@ -16,135 +14,6 @@ namespace {
 
 constexpr long xdnd_version = 5;
 
-std::string_view trim(std::string_view text)
-{
-    auto blank = [](char c) { return c == '\0' || std::isspace(static_cast<unsigned char>(c)); };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-bool all_hex(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
-}
-
-// "#RGB", "#RRGGBB" or "#RRRRGGGGBBBB".
-std::optional<std::uint32_t> parse_colour(std::string_view text)
-{
-    if (text.empty() || text.front() != '#')
-        return std::nullopt;
-    text.remove_prefix(1);
-    std::size_t const digits = text.size() / 3;
-    if ((digits != 1 && digits != 2 && digits != 4) || text.size() != digits * 3 || !all_hex(text))
-        return std::nullopt;
-    std::uint32_t rgb = 0;
-    for (int channel = 0; channel < 3; ++channel) {
-        std::string const part(text.substr(channel * digits, digits));
-        unsigned long value = std::strtoul(part.c_str(), nullptr, 16);
-        if (digits == 1)
-            value *= 0x11;
-        else if (digits == 4)
-            value >>= 8;
-        rgb = (rgb << 8) | static_cast<std::uint32_t>(value);
-    }
-    return rgb;
-}
-
-// A point size such as "10" or "10.5", rounded to whole points as the name-size form has them.
-std::optional<int> parse_points(std::string_view text)
-{
-    if (text.empty() || text.size() > 8)
-        return std::nullopt;
-    std::string const copy(text);
-    char* end = nullptr;
-    double const points = std::strtod(copy.c_str(), &end);
-    if (end != copy.c_str() + copy.size() || !std::isdigit(static_cast<unsigned char>(copy[0])))
-        return std::nullopt;
-    int const rounded = static_cast<int>(std::lround(points));
-    if (rounded < 1 || rounded > 999)
-        return std::nullopt;
-    return rounded;
-}
-
-std::string name_size(int points, std::string_view face)
-{
-    return std::to_string(points) + "." + std::string(face);
-}
-
-// fontconfig's "Family-10:style=Bold:size=10" (the first family of a list; '\' escapes).
-std::optional<std::string> parse_fontconfig_name(std::string_view text)
-{
-    std::size_t const colon = text.find(':');
-    std::string_view families = text.substr(0, colon);
-    std::string family;
-    for (std::size_t i = 0; i < families.size() && families[i] != ','; ++i) {
-        if (families[i] == '\\' && i + 1 < families.size())
-            ++i;
-        family += families[i];
-    }
-    std::optional<int> points;
-    std::size_t const dash = family.rfind('-');
-    if (dash != std::string::npos && (points = parse_points(std::string_view(family).substr(dash + 1))))
-        family.resize(dash);
-    std::string style;
-    std::string_view rest = colon == std::string_view::npos ? std::string_view() : text.substr(colon + 1);
-    while (!rest.empty()) {
-        std::size_t const next = rest.find(':');
-        std::string_view const element = rest.substr(0, next);
-        if (element.starts_with("size="))
-            points = parse_points(element.substr(5));
-        else if (element.starts_with("style="))
-            style = element.substr(6);
-        rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
-    }
-    std::string_view const face = trim(family);
-    if (!points || face.empty())
-        return std::nullopt;
-    std::string full(face);
-    if (style.find("Bold") != std::string::npos)
-        full += " Bold";
-    if (style.find("Italic") != std::string::npos || style.find("Oblique") != std::string::npos)
-        full += " Italic";
-    return name_size(*points, full);
-}
-
-}
-
-std::optional<DroppedText> parse_dropped_text(std::string_view text)
-{
-    text = trim(text.substr(0, text.find_first_of("\r\n")));
-    if (text.empty())
-        return std::nullopt;
-    if (auto rgb = parse_colour(text))
-        return DroppedText { DropEvent::Kind::Colour, *rgb, {} };
-
-    // "10.DejaVu Sans": the form the program itself uses.
-    std::size_t const dot = text.find('.');
-    if (dot > 0 && dot != std::string_view::npos && dot + 1 < text.size()
-        && std::all_of(text.begin(), text.begin() + static_cast<long>(dot),
-                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-        if (auto points = parse_points(text.substr(0, dot)))
-            return DroppedText { DropEvent::Kind::Font, 0, name_size(*points, trim(text.substr(dot + 1))) };
-    }
-    if (text.find(':') != std::string_view::npos) {
-        if (auto font = parse_fontconfig_name(text))
-            return DroppedText { DropEvent::Kind::Font, 0, *font };
-        return std::nullopt;
-    }
-    // "DejaVu Sans Bold 10": the size last, after a blank.
-    std::size_t const blank = text.find_last_of(' ');
-    if (blank != std::string_view::npos) {
-        std::string_view const face = trim(text.substr(0, blank));
-        if (auto points = parse_points(text.substr(blank + 1)); points && !face.empty())
-            return DroppedText { DropEvent::Kind::Font, 0, name_size(*points, face) };
-    }
-    if (auto font = parse_fontconfig_name(text))
-        return DroppedText { DropEvent::Kind::Font, 0, *font };
-    return std::nullopt;
 }
 
 void Backend::make_drop_target(TopWindow& window)
@@ -308,12 +177,16 @@ void Backend::handle_drop_data(TopLevel handle, XSelectionEvent const& event, Ev
     }
     if (m_lost)
         return;
-    send_xdnd_finished(drop.has_value());
-    m_drag = DragState {};
+    // The source learns whether the window took it: a font the core finds no family for is not.
+    bool taken = false;
     if (drop) {
         TRACE(Display, "xdnd: dropped %s", drop->kind == DropEvent::Kind::Colour ? "colour" : drop->font.c_str());
-        events.drop(handle, *drop);
+        taken = events.drop(handle, *drop);
     }
+    if (m_lost)
+        return;
+    send_xdnd_finished(taken);
+    m_drag = DragState {};
 }
 
 }

@@ -181,7 +181,11 @@ public:
         add("key " + std::to_string(id) + " " + std::to_string(e.vkey));
     }
     void close_requested(TopLevel id) override { add("close " + std::to_string(id)); }
-    void drop(TopLevel id, DropEvent const& e) override { add("drop " + std::to_string(id) + " " + e.font); }
+    bool drop(TopLevel id, DropEvent const& e) override
+    {
+        add("drop " + std::to_string(id) + " " + e.font);
+        return true;
+    }
     void minimized_changed(TopLevel id, bool m) override
     {
         add("minimized " + std::to_string(id) + " " + std::to_string(m));

@@ -1,0 +1,23 @@
+// Text dropped on a window, read as a colour or a font.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "display/driver.h"
+
+namespace display::x11 {
+
+struct DroppedText {
+    DropEvent::Kind kind { DropEvent::Kind::Colour };
+    std::uint32_t rgb { 0 };
+    std::string font;
+};
+// "#RRGGBB" is a colour; "10.DejaVu Sans", "DejaVu Sans:size=10", "DejaVu Sans-10" and
+// "DejaVu Sans 10" are fonts, answered in the name-size form "10.DejaVu Sans"; a family
+// without a size ("DejaVu Sans Mono") is answered as it stands.
+std::optional<DroppedText> parse_dropped_text(std::string_view text);
+
+}
