@@ -239,4 +239,22 @@ void draw_picture(HPS hps, PICTURE const& picture, LONG x, LONG y)
     }
 }
 
+SIZEL frame_size(HWND frame, SIZEL client)
+{
+    RECTL rect { 0, 0, client.cx, client.cy };
+    if (WinCalcFrameRect(frame, &rect, FALSE) && width(rect) >= client.cx)
+        return { width(rect), height(rect) };
+    LONG bx = WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
+    LONG by = WinQuerySysValue(HWND_DESKTOP, SV_CYDLGFRAME);
+    return { client.cx + 2 * bx, client.cy + 2 * by + WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) };
+}
+
+POINTL client_offset(HWND frame, SIZEL size)
+{
+    RECTL rect { 0, 0, size.cx, size.cy };
+    if (!WinCalcFrameRect(frame, &rect, TRUE))
+        return { 0, 0 };
+    return { rect.xLeft, rect.yBottom };
+}
+
 }

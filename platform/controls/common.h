@@ -97,4 +97,9 @@ void draw_picture(HPS hps, PICTURE const& picture, LONG x, LONG y);
 // One of the platform's own pictures (SYSICON_), or nullptr.
 PICTURE const* system_icon(ULONG id);
 
+// A built-in dialog's frame (message box, file dialog): its size for a client of the given
+// size, the frame knowing its own borders, and where the client area of a frame that size begins.
+SIZEL frame_size(HWND frame, SIZEL client);
+POINTL client_offset(HWND frame, SIZEL size);
+
 }

@@ -128,26 +128,6 @@ HWND create_item(HWND frame, POINTL offset, PCSZ cls, PCSZ text, ULONG style, RE
                            height(r), frame, HWND_BOTTOM, id, nullptr, nullptr);
 }
 
-// The frame's size for a client of the given size; the frame knows its own borders.
-SIZEL frame_size(HWND frame, SIZEL client)
-{
-    RECTL rect { 0, 0, client.cx, client.cy };
-    if (WinCalcFrameRect(frame, &rect, FALSE) && width(rect) >= client.cx)
-        return { width(rect), height(rect) };
-    LONG bx = WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
-    LONG by = WinQuerySysValue(HWND_DESKTOP, SV_CYDLGFRAME);
-    return { client.cx + 2 * bx, client.cy + 2 * by + WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) };
-}
-
-// Where the client area of a frame of this size begins.
-POINTL client_offset(HWND frame, SIZEL size)
-{
-    RECTL rect { 0, 0, size.cx, size.cy };
-    if (!WinCalcFrameRect(frame, &rect, TRUE))
-        return { 0, 0 };
-    return { rect.xLeft, rect.yBottom };
-}
-
 HWND build(HWND owner_frame, PCSZ text, PCSZ caption, ULONG id, ULONG style)
 {
     FRAMECDATA fcd { sizeof(FRAMECDATA), FCF_TITLEBAR | FCF_DLGBORDER, 0, 0 };

@@ -299,7 +299,7 @@ MRESULT key(HWND hwnd, NotebookState& state, MPARAM mp1, MPARAM mp2)
         section = true;
     }
     if (!direction)
-        return WinSendMsg(WinQueryWindow(hwnd, QW_OWNER), WM_CHAR, mp1, mp2);
+        return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
     if (flags & KC_KEYUP)
         return MRFROMLONG(TRUE);
     if (section) {

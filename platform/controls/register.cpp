@@ -22,6 +22,7 @@ void register_builtin_classes()
         { WC_MENU,     MenuWndProc,     CS_SIZEREDRAW },
         { WC_SLIDER,   SliderWndProc,   CS_SIZEREDRAW },
         { WC_NOTEBOOK, NotebookWndProc, CS_SIZEREDRAW },
+        { WC_LISTBOX,  ListBoxWndProc,  CS_SIZEREDRAW },
     };
     for (auto const& c : classes)
         WinRegisterClass(NULLHANDLE, c.name, c.procedure, c.style, window_words);

@@ -242,7 +242,7 @@ MRESULT key(HWND hwnd, SliderState& state, MPARAM mp1, MPARAM mp2)
     bool plain = !(flags & (KC_CTRL | KC_ALT));
     bool ours = plain && (vkey == VK_LEFT || vkey == VK_RIGHT || vkey == VK_HOME || vkey == VK_END);
     if (!ours)
-        return WinSendMsg(WinQueryWindow(hwnd, QW_OWNER), WM_CHAR, mp1, mp2);
+        return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
     if (flags & KC_KEYUP)
         return MRFROMLONG(TRUE);
     switch (vkey) {

@@ -238,8 +238,9 @@ ULONG WinProcessDlg(HWND hwndDlg)
     w->dialog->dismissed = false;
     WinSetWindowPos(hwndDlg, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
     take_first_focus(hwndDlg);
+    // Showing the frame may give it the focus itself: that is no control's focus either.
     Window* focus = window_from_handle(WinQueryFocus(HWND_DESKTOP));
-    if ((w = window_from_handle(hwndDlg)) && !(focus && is_descendant(*focus, *w))) {
+    if ((w = window_from_handle(hwndDlg)) && !(focus && focus != w && is_descendant(*focus, *w))) {
         HWND first = first_tab_stop(*w);
         WinSetFocus(HWND_DESKTOP, first ? first : hwndDlg);
     }

@@ -137,6 +137,24 @@ inline constexpr USHORT SPBN_UPARROW = 0x020A;
 inline constexpr USHORT SPBN_DOWNARROW = 0x020B;
 inline constexpr USHORT SPBN_CHANGE = 0x020D;
 
+// ---- List boxes -----------------------------------------------------------------------
+inline constexpr ULONG LM_QUERYITEMCOUNT = 0x0160;
+inline constexpr ULONG LM_INSERTITEM = 0x0161;      // mp1 = index or LIT_END; mp2 = text; returns the index
+inline constexpr ULONG LM_SETTOPINDEX = 0x0162;
+inline constexpr ULONG LM_SELECTITEM = 0x0164;      // mp1 = index (LIT_NONE: none); mp2 = TRUE to select
+inline constexpr ULONG LM_QUERYSELECTION = 0x0165;  // returns the selected index or LIT_NONE
+inline constexpr ULONG LM_QUERYITEMTEXT = 0x0168;   // mp1 = MPFROM2SHORT(index, buffer size); mp2 = buffer
+inline constexpr ULONG LM_QUERYTOPINDEX = 0x016D;
+inline constexpr ULONG LM_DELETEALL = 0x016E;
+
+inline constexpr SHORT LIT_END = -1;
+inline constexpr SHORT LIT_NONE = -1;
+inline constexpr SHORT LIT_FIRST = -1;
+
+// WM_CONTROL notification codes of list boxes.
+inline constexpr USHORT LN_SELECT = 1; // the user selected another item
+inline constexpr USHORT LN_ENTER = 5;  // a double click on an item, or Enter
+
 // ---- Notebooks ------------------------------------------------------------------------
 inline constexpr ULONG BKS_TABBEDDIALOG = 0x0800;
 

@@ -150,6 +150,7 @@ inline constexpr PCSZ WC_BUTTON = "#3";
 inline constexpr PCSZ WC_MENU = "#4";
 inline constexpr PCSZ WC_STATIC = "#5";
 inline constexpr PCSZ WC_ENTRYFIELD = "#6";
+inline constexpr PCSZ WC_LISTBOX = "#7";
 inline constexpr PCSZ WC_TITLEBAR = "#9";
 inline constexpr PCSZ WC_SPINBUTTON = "#32";
 inline constexpr PCSZ WC_SLIDER = "#38";
