@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "kernel/dos.h"
@@ -86,6 +87,9 @@ public:
     virtual std::optional<Country> country_info() = 0;
     // Seconds since 1970.
     virtual std::time_t time_of_day() = 0;
+    // The host path an OS/2 name stands for (its last component need not exist), for
+    // starting programs; a kernel without host files has none.
+    virtual APIRET host_path_of(PCSZ, std::string&) { return ERROR_FILE_NOT_FOUND; }
 };
 
 // The kernel in force: the host kernel unless a test installed another.

@@ -40,7 +40,7 @@ public:
     // The drive table as it stands now; element 0 is C:.
     std::vector<host::Drive> drives();
     // The host path an OS/2 name stands for (for tests and diagnostics).
-    APIRET host_path_of(PCSZ name, std::string& out);
+    APIRET host_path_of(PCSZ name, std::string& out) override;
     // Forgets the last proc/meminfo reading, so that the next query reads the file (for
     // benchmarks that compose faster than readings are reused).
     void drop_meminfo_reading();
