@@ -33,6 +33,3 @@ void ChkPop(ULONG)
         WinMessageBox(HWND_DESKTOP, hwndMain, result.pszRefusal, "error", 1, MB_OK | MB_ICONHAND);
     lMessages = result.lCount;
 }
-
-// FIXME: starting the configured mail reader.
-void LaunchMailreader(HWND) { }
