@@ -73,19 +73,21 @@ std::ptrdiff_t index_of_focus(std::vector<Window*> const& list)
     return found;
 }
 
+// From the focus (a tab stop or not) to the next tab stop in the list, round the end.
 bool move_tab(Window& dialog, bool backwards)
 {
     auto list = dialog_controls(outermost_dialog(dialog));
-    std::vector<Window*> stops;
-    for (Window* c : list)
-        if ((c->style & WS_TABSTOP) && takes_focus(*c))
-            stops.push_back(c);
-    if (stops.empty())
-        return true;
-    auto at = index_of_focus(stops);
-    auto n = static_cast<std::ptrdiff_t>(stops.size());
-    std::ptrdiff_t next = at < 0 ? (backwards ? n - 1 : 0) : (at + (backwards ? n - 1 : 1)) % n;
-    WinSetFocus(HWND_DESKTOP, stops[static_cast<std::size_t>(next)]->handle);
+    auto n = static_cast<std::ptrdiff_t>(list.size());
+    auto at = index_of_focus(list);
+    if (at < 0)
+        at = backwards ? 0 : n - 1;
+    for (std::ptrdiff_t step = 1; step <= n; ++step) {
+        Window* c = list[static_cast<std::size_t>((at + (backwards ? n - step : step)) % n)];
+        if ((c->style & WS_TABSTOP) && takes_focus(*c)) {
+            WinSetFocus(HWND_DESKTOP, c->handle);
+            return true;
+        }
+    }
     return true;
 }
 

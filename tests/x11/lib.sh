@@ -293,6 +293,7 @@ pixels_matching() {
             x = $1; r = $3; g = $4; b = $5
             if (cond == "green") hit = g > 128 && r < 100 && b < 100
             else if (cond == "not_black") hit = r + g + b > 60
+            else if (cond == "dark") hit = r + g + b < 150
             if (hit) { n++; if (x > max) max = x }
         }
         END { print n + 0, max + 0 }'
