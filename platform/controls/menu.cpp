@@ -301,8 +301,8 @@ MRESULT key(HWND hwnd, MenuState& state, MPARAM mp1, MPARAM mp2)
         choose(hwnd, state, state.highlight);
         return MRFROMLONG(TRUE);
     }
-    if ((flags & KC_CHAR) && SHORT1FROMMP(mp2) < 0x80)
-        choose(hwnd, state, mnemonic_item(state, static_cast<char>(SHORT1FROMMP(mp2))));
+    if ((flags & KC_CHAR) && CHARFROMMP(mp1, mp2) < 0x80)
+        choose(hwnd, state, mnemonic_item(state, static_cast<char>(CHARFROMMP(mp1, mp2))));
     return MRFROMLONG(TRUE);
 }
 

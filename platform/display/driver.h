@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -102,6 +103,9 @@ public:
     // The window manager moved the window (PM screen coordinates of its lower-left corner).
     virtual void moved(TopLevel, Point) = 0;
     virtual void focus_changed(TopLevel, bool focused) = 0;
+    // The answer to Driver::request_clipboard_text: the clipboard's text, or nullopt when it
+    // holds no text or its owner refused.
+    virtual void clipboard_text(std::optional<std::string> const& utf8) = 0;
     virtual void connection_lost() = 0;
     // The connection broke where the backend may not return (inside Xlib): the program is
     // closed and ended from here. The default only hears of the loss.
@@ -146,6 +150,9 @@ public:
 
     // Serves this text as the system clipboard's content while the program runs.
     virtual void set_clipboard_text(std::string const& utf8) = 0;
+    // Asks for the system clipboard's text, whoever owns it; the answer comes later, once,
+    // through Events::clipboard_text (an owner that never answers gets none).
+    virtual void request_clipboard_text() = 0;
 
     // A file descriptor that becomes readable when events wait, or -1.
     virtual int wait_fd() const = 0;

@@ -1,9 +1,14 @@
 // The clipboard: one text block at a time, owned here once handed over, and served to the
-// rest of the desktop by the backend.
+// rest of the desktop by the backend; reading asks the backend for whatever the desktop's
+// clipboard holds. CF_TEXT is UTF-8, as window texts are.
+#include <optional>
+#include <poll.h>
 #include <string>
 
+#include "base/clock.h"
 #include "base/trace.h"
 #include "base/window_thread.h"
+#include "base/utf8.h"
 #include "kernel/dos.h"
 #include "pm/internal.h"
 #include "pm/pm.h"
@@ -15,6 +20,7 @@ namespace {
 struct Clipboard {
     bool open { false };
     char* text { nullptr }; // from DosAllocSharedMem; freed with DosFreeMem
+    std::string received;   // another owner's text, kept while the clipboard is open
 };
 
 Clipboard& clipboard()
@@ -30,20 +36,45 @@ void drop_text()
     clipboard().text = nullptr;
 }
 
-// The program's text is single-byte; bytes above 127 are taken as Latin-1.
-std::string to_utf8(char const* text)
+// Another program's answer takes at most this long; a client that never answers is given up.
+constexpr std::uint64_t answer_wait_ms = 1000;
+
+struct Reading {
+    bool waiting { false };
+    std::optional<std::string> answer;
+};
+
+Reading& reading()
 {
-    std::string out;
-    for (auto const* p = reinterpret_cast<unsigned char const*>(text); *p; ++p) {
-        if (*p < 0x80) {
-            out += static_cast<char>(*p);
-        } else {
-            out += static_cast<char>(0xC0 | (*p >> 6));
-            out += static_cast<char>(0x80 | (*p & 0x3F));
-        }
-    }
-    return out;
+    static Reading s_reading;
+    return s_reading;
 }
+
+// Asks the backend for the system clipboard's text and waits for the answer, dispatching the
+// backend's events meanwhile. The wait is on the host's clock even under a test's manual
+// clock: it bounds a wait on another program, not the program's own time.
+std::optional<std::string> read_system_clipboard(display::Driver& d)
+{
+    base::HostClock const host;
+    std::uint64_t const deadline = host.monotonic_ms() + answer_wait_ms;
+    reading() = { true, std::nullopt };
+    d.request_clipboard_text();
+    for (;;) {
+        d.dispatch_pending(events());
+        if (!reading().waiting)
+            return std::move(reading().answer);
+        std::uint64_t const now = host.monotonic_ms();
+        int const fd = d.wait_fd();
+        if (now >= deadline || fd < 0)
+            break;
+        pollfd waiting_fd { fd, POLLIN, 0 };
+        poll(&waiting_fd, 1, static_cast<int>(deadline - now));
+    }
+    reading().waiting = false;
+    TRACE(Warn, "clipboard: no answer from its owner");
+    return std::nullopt;
+}
+
 
 }
 
@@ -51,6 +82,15 @@ void reset_clipboard()
 {
     drop_text();
     clipboard().open = false;
+    clipboard().received.clear();
+    reading() = {};
+}
+
+void clipboard_answer(std::optional<std::string> const& utf8)
+{
+    if (!reading().waiting)
+        return;
+    reading() = { false, utf8 };
 }
 
 }
@@ -88,15 +128,26 @@ BOOL WinSetClipbrdData(HAB, std::uintptr_t ulData, ULONG fmt, ULONG rgfFmtInfo)
         drop_text();
     clipboard().text = text;
     if (driver())
-        driver()->set_clipboard_text(to_utf8(text));
+        driver()->set_clipboard_text(base::utf8::normalized(text));
     return TRUE;
 }
 
+// The system clipboard's text, whichever program put it there; our own block when it is
+// still what the clipboard holds.
 std::uintptr_t WinQueryClipbrdData(HAB, ULONG fmt)
 {
-    if (fmt != CF_TEXT)
+    auto& c = clipboard();
+    if (fmt != CF_TEXT || !c.open)
         return 0;
-    return reinterpret_cast<std::uintptr_t>(clipboard().text);
+    if (!driver())
+        return reinterpret_cast<std::uintptr_t>(c.text);
+    auto text = read_system_clipboard(*driver());
+    if (!text)
+        return 0;
+    if (c.text && *text == base::utf8::normalized(c.text))
+        return reinterpret_cast<std::uintptr_t>(c.text);
+    c.received = std::move(*text);
+    return reinterpret_cast<std::uintptr_t>(c.received.c_str());
 }
 
 BOOL WinCloseClipbrd(HAB)
@@ -104,5 +155,6 @@ BOOL WinCloseClipbrd(HAB)
     if (!clipboard().open)
         return FALSE;
     clipboard().open = false;
+    clipboard().received.clear();
     return TRUE;
 }

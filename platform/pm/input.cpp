@@ -11,7 +11,8 @@
 //     from the press                          window that got the press)
 //   button 2 pressed and let go, no motion  WM_CONTEXTMENU (pointer position, TRUE)
 //   Shift+F10 or the Menu key               WM_CONTEXTMENU (focus window's centre, FALSE)
-//   any other key                           WM_CHAR to the focus window (down and up)
+//   any other key                           WM_CHAR to the focus window (down and up),
+//                                             carrying the whole character (CHARFROMMP)
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -299,14 +300,14 @@ public:
             return;
         }
         USHORT flags = key_flags(e.modifiers);
-        if (e.ch)
+        char32_t ch = e.ch <= 0x10FFFF ? e.ch : 0;
+        if (ch)
             flags |= KC_CHAR;
         if (e.vkey)
             flags |= KC_VIRTUALKEY;
         if (!e.down)
             flags |= KC_KEYUP;
-        post(target, WM_CHAR, MPFROMLONG(flags | (1u << 16)),
-             MPFROM2SHORT(static_cast<USHORT>(e.ch), e.vkey));
+        post(target, WM_CHAR, MPFROMCHARFLAGS(flags, 1, ch), MPFROMCHARVKEY(ch, e.vkey));
     }
 
     void close_requested(display::TopLevel top_level) override
@@ -392,6 +393,8 @@ public:
         post(NULLHANDLE, WM_QUIT);
     }
     void end_without_connection() override { end_after_lost_display(); }
+
+    void clipboard_text(std::optional<std::string> const& utf8) override { clipboard_answer(utf8); }
 };
 
 Router& router()

@@ -2,6 +2,7 @@
 // positions, input, frames and presentation parameters.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "pm/window.h"
@@ -92,5 +93,7 @@ bool dialog_key(HWND dialog, MPARAM mp1, MPARAM mp2);
 
 // ---- clipboard.cpp ----
 void reset_clipboard();
+// The backend's answer to a request for the clipboard's text.
+void clipboard_answer(std::optional<std::string> const& utf8);
 
 }

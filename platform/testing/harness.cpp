@@ -1,6 +1,8 @@
 // The test harness: a headless session, the manual clock, scripted loops and injected input.
 #include "testing/harness.h"
 
+#include "base/utf8.h"
+
 #include <memory>
 
 #include "pm/pm.h"
@@ -167,6 +169,13 @@ void Session::press_key(USHORT vkey, char32_t ch, unsigned modifiers)
 
 void Session::key(USHORT vkey, unsigned modifiers) { press_key(vkey, vkey == VK_SPACE ? U' ' : 0, modifiers); }
 void Session::key(char ch, unsigned modifiers) { press_key(0, static_cast<unsigned char>(ch), modifiers); }
+void Session::key(char32_t ch, unsigned modifiers) { press_key(ch == U' ' ? VK_SPACE : 0, ch, modifiers); }
+
+void Session::type(std::string const& utf8)
+{
+    for (char32_t ch : base::utf8::decode(utf8))
+        key(ch);
+}
 
 void Session::drop_colour(Where at, ULONG rgb, bool ctrl)
 {
@@ -241,6 +250,12 @@ std::string Session::clipboard_text() const
 {
     auto* d = driver();
     return d ? d->clipboard_text() : std::string();
+}
+
+void Session::set_clipboard_text(std::string const& utf8)
+{
+    if (auto* d = driver())
+        d->set_clipboard_text(utf8);
 }
 
 display::Image Session::capture(HWND frame) const

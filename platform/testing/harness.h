@@ -66,6 +66,10 @@ public:
     // Down and up, to the focus window.
     void key(USHORT vkey, unsigned modifiers = 0);
     void key(char ch, unsigned modifiers = 0);
+    // A whole character, any code point.
+    void key(char32_t ch, unsigned modifiers = 0);
+    // Each character of the UTF-8 text in turn, as typed.
+    void type(std::string const& utf8);
     void drop_colour(Where at, ULONG rgb, bool ctrl = false);
     void drop_font(Where at, std::string const& font);
     // The window manager's close button or window-list close.
@@ -78,6 +82,8 @@ public:
     bool minimized(HWND frame) const;
     std::string title(HWND frame) const;
     std::string clipboard_text() const;
+    // Another program takes the system clipboard with this text.
+    void set_clipboard_text(std::string const& utf8);
     display::Image capture(HWND frame) const;
     display::Image capture_screen() const;
     bool capture_png(HWND frame, std::string const& path) const;

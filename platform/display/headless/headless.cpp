@@ -220,6 +220,11 @@ void HeadlessDriver::release_input() { m_grab = NoTopLevel; }
 
 void HeadlessDriver::set_clipboard_text(std::string const& utf8) { m_clipboard = utf8; }
 
+void HeadlessDriver::request_clipboard_text()
+{
+    queue(ClipboardAnswer { m_clipboard.empty() ? std::nullopt : std::optional<std::string>(m_clipboard) });
+}
+
 // ---- Events -------------------------------------------------------------------------------
 
 // The eventfd counts "queue became non-empty"; it is drained when the queue empties.
@@ -336,6 +341,8 @@ void HeadlessDriver::deliver(Event const& event, Events& events)
         }
     } else if (std::holds_alternative<ConnectionLost>(event)) {
         events.connection_lost();
+    } else if (auto const* answer = std::get_if<ClipboardAnswer>(&event)) {
+        events.clipboard_text(answer->text);
     }
 }
 

@@ -69,6 +69,8 @@ public:
     void grab_input(TopLevel) override;
     void release_input() override;
     void set_clipboard_text(std::string const& utf8) override;
+    // Answered at the next dispatch with the text last set, by this program or a test.
+    void request_clipboard_text() override;
     int wait_fd() const override { return m_event_fd; }
     void dispatch_pending(Events& events) override;
 
@@ -135,7 +137,10 @@ private:
         bool focused;
     };
     struct ConnectionLost { };
-    using Event = std::variant<Pointer, Key, Drop, Close, Minimized, Moved, Focus, ConnectionLost>;
+    struct ClipboardAnswer {
+        std::optional<std::string> text;
+    };
+    using Event = std::variant<Pointer, Key, Drop, Close, Minimized, Moved, Focus, ConnectionLost, ClipboardAnswer>;
 
     Window* find(TopLevel);
     Window const* find(TopLevel) const;

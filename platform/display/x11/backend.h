@@ -96,6 +96,7 @@ public:
     void release_input() override;
 
     void set_clipboard_text(std::string const& utf8) override;
+    void request_clipboard_text() override;
 
     int wait_fd() const override;
     void dispatch_pending(Events&) override;
@@ -166,6 +167,8 @@ private:
     // selection.cpp
     void handle_selection_request(XSelectionRequestEvent const&);
     void handle_selection_clear(XSelectionClearEvent const&);
+    void handle_clipboard_data(XSelectionEvent const&, Events&);
+    void answer_clipboard_soon(std::optional<std::string> text);
 
     // dnd.cpp
     void make_drop_target(TopWindow&);
@@ -202,6 +205,12 @@ private:
     std::string m_clipboard;
     bool m_clipboard_owned { false };
     Time m_clipboard_time { CurrentTime };
+    // A request for another owner's clipboard text: the target asked for, UTF8_STRING first
+    // and then STRING, and the time that its answer carries.
+    Atom m_clipboard_asked { None };
+    Time m_clipboard_asked_time { CurrentTime };
+    // An answer known at once (our own text, a lost connection), delivered at the next dispatch.
+    std::optional<std::optional<std::string>> m_clipboard_answer;
 
     DragState m_drag;
 };

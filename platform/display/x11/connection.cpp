@@ -230,6 +230,10 @@ void Backend::mark_connection_lost()
     if (m_lost)
         return;
     m_lost = true;
+    if (m_clipboard_asked != None) {
+        m_clipboard_asked = None;
+        m_clipboard_answer = std::optional<std::string> {};
+    }
     // The dead socket would keep the descriptor readable for ever; the wake-up alone
     // now tells the loop to come and hear the news.
     epoll_ctl(m_epoll, EPOLL_CTL_DEL, ConnectionNumber(m_display), nullptr);
@@ -291,6 +295,11 @@ void Backend::dispatch_pending(Events& events)
     Waiting const now = m_lost ? Waiting { true, true } : waiting();
     if (now.wake)
         drain_wake();
+    if (m_clipboard_answer) {
+        auto answer = std::move(*m_clipboard_answer);
+        m_clipboard_answer.reset();
+        events.clipboard_text(answer);
+    }
     while (now.events && !m_lost && XPending(m_display) > 0) {
         XEvent event;
         XNextEvent(m_display, &event);
@@ -365,6 +374,10 @@ void Backend::handle_event(XEvent& event, Events& events)
     }
     if (event.type == SelectionClear) {
         handle_selection_clear(event.xselectionclear);
+        return;
+    }
+    if (event.type == SelectionNotify && event.xselection.requestor == m_utility) {
+        handle_clipboard_data(event.xselection, events);
         return;
     }
     TopLevel const handle = find(event.xany.window);

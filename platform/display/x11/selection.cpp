@@ -1,6 +1,8 @@
 // The clipboard: the program owns the CLIPBOARD selection and answers every request for it
-// (TARGETS, TIMESTAMP, UTF8_STRING, STRING, TEXT) for as long as it runs.
+// (TARGETS, TIMESTAMP, UTF8_STRING, STRING, TEXT) for as long as it runs, and reads another
+// owner's text by converting the selection to UTF8_STRING (or STRING) on its utility window.
 #include <X11/Xatom.h>
+#include <unistd.h>
 
 #include "base/trace.h"
 #include "display/x11/backend.h"
@@ -48,6 +50,21 @@ void Backend::set_clipboard_text(std::string const& utf8)
 }
 
 namespace {
+
+std::string latin1_to_utf8(std::string_view latin1)
+{
+    std::string out;
+    for (char c : latin1) {
+        auto const byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (byte >> 6));
+            out += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return out;
+}
 
 bool is_latin1(std::string_view utf8)
 {
@@ -114,6 +131,63 @@ void Backend::handle_selection_clear(XSelectionClearEvent const& event)
         return;
     m_clipboard_owned = false;
     m_clipboard.clear();
+}
+
+}
+
+namespace display::x11 {
+
+void Backend::answer_clipboard_soon(std::optional<std::string> text)
+{
+    m_clipboard_answer = std::move(text);
+    std::uint64_t one = 1;
+    [[maybe_unused]] auto written = write(m_wake, &one, sizeof one);
+}
+
+// Our own text needs no round trip through the server.
+void Backend::request_clipboard_text()
+{
+    m_clipboard_asked = None;
+    if (m_lost || (m_clipboard_owned && XGetSelectionOwner(m_display, m_atoms.clipboard) == m_utility)) {
+        answer_clipboard_soon(m_lost || m_clipboard.empty() ? std::nullopt : std::optional<std::string>(m_clipboard));
+        return;
+    }
+    if (XGetSelectionOwner(m_display, m_atoms.clipboard) == None) {
+        answer_clipboard_soon(std::nullopt);
+        return;
+    }
+    m_clipboard_asked = m_atoms.utf8_string;
+    m_clipboard_asked_time = m_last_time;
+    XConvertSelection(m_display, m_atoms.clipboard, m_clipboard_asked, m_atoms.orvel_selection, m_utility,
+                      m_clipboard_asked_time);
+    XFlush(m_display);
+}
+
+// The owner's answer. A refused UTF8_STRING is asked again as STRING; an INCR transfer (text
+// of hundreds of kilobytes) is not taken.
+void Backend::handle_clipboard_data(XSelectionEvent const& event, Events& events)
+{
+    if (m_clipboard_asked == None || event.selection != m_atoms.clipboard || event.target != m_clipboard_asked
+        || (m_clipboard_asked_time != CurrentTime && event.time != CurrentTime && event.time != m_clipboard_asked_time))
+        return;
+    if (event.property == None && m_clipboard_asked == m_atoms.utf8_string) {
+        m_clipboard_asked = XA_STRING;
+        XConvertSelection(m_display, m_atoms.clipboard, XA_STRING, m_atoms.orvel_selection, m_utility,
+                          m_clipboard_asked_time);
+        return;
+    }
+    m_clipboard_asked = None;
+    std::optional<std::string> text;
+    if (event.property != None) {
+        auto data = read_property(m_utility, event.property, 1 << 20, true, AnyPropertyType);
+        if (data && data->format == 8 && data->type == m_atoms.utf8_string)
+            text = std::string(data->bytes.begin(), data->bytes.end());
+        else if (data && data->format == 8 && data->type == XA_STRING)
+            text = latin1_to_utf8(std::string(data->bytes.begin(), data->bytes.end()));
+        else
+            TRACE(Display, "clipboard: the owner's answer is not text");
+    }
+    events.clipboard_text(text);
 }
 
 }

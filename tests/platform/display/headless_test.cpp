@@ -196,6 +196,10 @@ public:
     }
     void focus_changed(TopLevel id, bool f) override { add("focus " + std::to_string(id) + " " + std::to_string(f)); }
     void connection_lost() override { add("connection lost"); }
+    void clipboard_text(std::optional<std::string> const& text) override
+    {
+        add("clipboard " + (text ? "\"" + *text + "\"" : std::string("none")));
+    }
 
 private:
     void add(std::string line)

@@ -130,6 +130,26 @@ TEST_F(InputTest, KeysGoToTheFocusWindowAsWmChar)
     EXPECT_EQ(SHORT2FROMMP(recorder.log()[0].mp2), VK_ESC);
 }
 
+// Characters past 16 bits keep their top bits in mp1's top byte, clear of the scan-code flag.
+TEST_F(InputTest, WmCharCarriesWholeCharacters)
+{
+    WinSetFocus(HWND_DESKTOP, kid);
+    for (char32_t ch : { U'a', U'\u00e9', U'\u20ac', U'\U0001F600', U'\U0010FFFF' }) {
+        recorder.clear();
+        session.key(ch);
+        ASSERT_EQ(recorder.messages_to(kid), (std::vector<ULONG> { WM_CHAR, WM_CHAR })) << static_cast<ULONG>(ch);
+        auto const& down = recorder.log()[0];
+        EXPECT_EQ(CHARFROMMP(down.mp1, down.mp2), static_cast<ULONG>(ch)) << static_cast<ULONG>(ch);
+        EXPECT_EQ(SHORT1FROMMP(down.mp1) & (KC_CHAR | KC_SCANCODE | KC_KEYUP), KC_CHAR) << static_cast<ULONG>(ch);
+        EXPECT_EQ((LONGFROMMP(down.mp1) >> 16) & 0xFF, 1u) << "repeat count";
+    }
+    recorder.clear();
+    session.key(VK_LEFT, display::ModShift);
+    ASSERT_FALSE(recorder.log().empty());
+    EXPECT_EQ(CHARFROMMP(recorder.log()[0].mp1, recorder.log()[0].mp2), 0u) << "a virtual key carries no character";
+    EXPECT_EQ(SHORT1FROMMP(recorder.log()[0].mp1), KC_VIRTUALKEY | KC_SHIFT);
+}
+
 TEST_F(InputTest, CaptureTakesAllPointerInput)
 {
     WinSetCapture(HWND_DESKTOP, kid);

@@ -119,6 +119,26 @@ TEST_F(MiscTest, ClipboardTakesOneTextBlockAtATime)
     EXPECT_EQ(session.clipboard_text(), "Mail: 3\n");
 }
 
+// Reading gives whatever the desktop's clipboard holds: another program's text, or ours.
+TEST_F(MiscTest, ClipboardReadsAnotherOwnersText)
+{
+    EXPECT_EQ(WinQueryClipbrdData(hab, CF_TEXT), 0u) << "not open";
+    session.set_clipboard_text("from elsewhere \u00e9\u20ac");
+    ASSERT_TRUE(WinOpenClipbrd(hab));
+    auto const* text = reinterpret_cast<char const*>(WinQueryClipbrdData(hab, CF_TEXT));
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "from elsewhere \u00e9\u20ac");
+    EXPECT_EQ(WinQueryClipbrdData(hab, 99), 0u) << "only text";
+    // Ours, taken back by us: bytes that are not UTF-8 go out as Latin-1.
+    char* ours = shared_text("caf\xe9");
+    EXPECT_TRUE(WinSetClipbrdData(hab, reinterpret_cast<std::uintptr_t>(ours), CF_TEXT, CFI_POINTER));
+    EXPECT_EQ(session.clipboard_text(), "caf\u00e9");
+    EXPECT_EQ(WinQueryClipbrdData(hab, CF_TEXT), reinterpret_cast<std::uintptr_t>(ours));
+    session.set_clipboard_text("");
+    EXPECT_EQ(WinQueryClipbrdData(hab, CF_TEXT), 0u) << "an empty clipboard";
+    EXPECT_TRUE(WinCloseClipbrd(hab));
+}
+
 // A program's own loop, driven by a script through the idle hook.
 int LoopProgram()
 {
