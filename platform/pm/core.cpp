@@ -31,6 +31,7 @@ void shutdown()
     close_handoff();
     reset_windows();
     reset_timers();
+    reset_caret();
     reset_paint();
     reset_input();
     reset_clipboard();

@@ -91,6 +91,14 @@ HWND first_tab_stop(Window& dialog);
 // The dialog manager's keys; false for a key it leaves to the dialog's owner.
 bool dialog_key(HWND dialog, MPARAM mp1, MPARAM mp2);
 
+// ---- cursor.cpp ----
+// A TID_CURSOR tick of the window: the caret turns on or off.
+void blink_caret(HWND hwnd);
+// Draws the caret over a paint of the window, when it shows there.
+void draw_caret(HWND hwnd, HPS hps);
+void forget_caret(HWND hwnd);
+void reset_caret();
+
 // ---- clipboard.cpp ----
 void reset_clipboard();
 // The backend's answer to a request for the clipboard's text.

@@ -18,6 +18,7 @@ namespace pm {
 namespace {
 
 struct Space {
+    HWND window;
     HWND top_level;
     std::vector<display::Rect> damage; // top-level coordinates
 };
@@ -88,7 +89,7 @@ HPS make_space(Window& w, region::Rects const& clip)
     HPS hps = gpi::create_space(target);
     if (!hps)
         return NULLHANDLE;
-    Space space { top ? top->handle : NULLHANDLE, {} };
+    Space space { w.handle, top ? top->handle : NULLHANDLE, {} };
     for (auto const& r : clip)
         space.damage.push_back({ r.xLeft + target.origin.x, r.yBottom + target.origin.y, r.xRight - r.xLeft,
                                  r.yTop - r.yBottom });
@@ -254,10 +255,13 @@ HPS WinBeginPaint(HWND hwnd, HPS, PRECTL prclPaint)
     return make_space(*w, clip);
 }
 
+// The caret, where it shows in the window, is drawn over what the window painted.
 BOOL WinEndPaint(HPS hps)
 {
     if (!base::window_thread_only("WinEndPaint"))
         return FALSE;
+    if (auto it = spaces().find(hps); it != spaces().end())
+        draw_caret(it->second.window, hps);
     return give_back(hps);
 }
 

@@ -394,8 +394,8 @@ static MRESULT pass_key_to_owner(HWND hwnd, MPARAM mp1, MPARAM mp2)
     return send(owner->handle, WM_CHAR, mp1, mp2);
 }
 
-// WM_CLOSE ends the loop; WM_PAINT validates; WM_CHAR goes to the owner; everything else
-// is answered with 0.
+// WM_CLOSE ends the loop; WM_PAINT validates; WM_CHAR goes to the owner; the caret's timer
+// blinks it; everything else is answered with 0.
 MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     if (!window_from_handle(hwnd))
@@ -411,6 +411,10 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         break;
     case WM_PAINT:
         WinEndPaint(WinBeginPaint(hwnd, NULLHANDLE, nullptr));
+        break;
+    case WM_TIMER:
+        if (SHORT1FROMMP(mp1) == TID_CURSOR)
+            blink_caret(hwnd);
         break;
     default:
         break;

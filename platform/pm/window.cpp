@@ -6,6 +6,7 @@
 
 #include "base/trace.h"
 #include "base/window_thread.h"
+#include "base/utf8.h"
 #include "pm/internal.h"
 #include "pm/pm.h"
 
@@ -322,6 +323,7 @@ BOOL WinDestroyWindow(HWND hwnd)
         WinDestroyWindow(o);
 
     forget_timers(hwnd);
+    forget_caret(hwnd);
     forget_input(hwnd);
     w = window_from_handle(hwnd);
     if (Window* parent = w->parent) {
@@ -503,7 +505,8 @@ LONG WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer)
     Window* w = window_from_handle(hwnd);
     if (!w || cchBufferMax <= 0 || !pchBuffer)
         return 0;
-    auto n = std::min<std::size_t>(w->text.size(), static_cast<std::size_t>(cchBufferMax - 1));
+    // A short buffer gets whole characters only: no UTF-8 sequence is cut in two.
+    auto n = base::utf8::cut_point(w->text, static_cast<std::size_t>(cchBufferMax - 1));
     std::memcpy(pchBuffer, w->text.data(), n);
     pchBuffer[n] = '\0';
     return static_cast<LONG>(n);

@@ -400,6 +400,8 @@ HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, PFILEDLG pfild);
 inline constexpr ULONG CURSOR_SOLID = 0x0000;
 inline constexpr ULONG CURSOR_FLASH = 0x0004;
 inline constexpr ULONG CURSOR_SETPOS = 0x8000;
+// The timer id of the caret's blinking; WinDefWindowProc handles its WM_TIMER.
+inline constexpr ULONG TID_CURSOR = 0xFFFF;
 // One caret for the window that has the focus; coordinates in hwnd's window coordinates.
 BOOL WinCreateCursor(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy, ULONG fs, PRECTL prclClip);
 BOOL WinShowCursor(HWND hwnd, BOOL fShow);
