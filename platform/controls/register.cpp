@@ -23,6 +23,8 @@ void register_builtin_classes()
         { WC_SLIDER,   SliderWndProc,   CS_SIZEREDRAW },
         { WC_NOTEBOOK, NotebookWndProc, CS_SIZEREDRAW },
         { WC_LISTBOX,  ListBoxWndProc,  CS_SIZEREDRAW },
+        { WC_ENTRYFIELD, EntryFieldWndProc, CS_SIZEREDRAW },
+        { WC_SPINBUTTON, SpinButtonWndProc, CS_SIZEREDRAW },
     };
     for (auto const& c : classes)
         WinRegisterClass(NULLHANDLE, c.name, c.procedure, c.style, window_words);

@@ -58,6 +58,8 @@ inline constexpr ULONG BS_AUTOSIZE = 0x4000; // a push button sized to its text 
 
 // ---- Entry fields ---------------------------------------------------------------------
 inline constexpr ULONG ES_LEFT = 0x0000;
+inline constexpr ULONG ES_CENTER = 0x0001;
+inline constexpr ULONG ES_RIGHT = 0x0002;
 inline constexpr ULONG ES_AUTOSCROLL = 0x0004;
 inline constexpr ULONG ES_MARGIN = 0x0008;
 inline constexpr ULONG ES_UNREADABLE = 0x0080; // one asterisk a character, never copied out

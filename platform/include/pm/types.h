@@ -111,6 +111,7 @@ inline HWND HWNDFROMMP(MPARAM mp) { return LONGFROMMP(mp); }
 inline void* PVOIDFROMMP(MPARAM mp) { return mp; }
 inline MRESULT MRFROMLONG(ULONG l) { return MPFROMLONG(l); }
 inline MRESULT MRFROMSHORT(USHORT s) { return MPFROMLONG(s); }
+inline MRESULT MRFROM2SHORT(USHORT s1, USHORT s2) { return MPFROM2SHORT(s1, s2); }
 inline ULONG LONGFROMMR(MRESULT mr) { return LONGFROMMP(mr); }
 inline USHORT SHORT1FROMMR(MRESULT mr) { return SHORT1FROMMP(mr); }
 inline void* PVOIDFROMMR(MRESULT mr) { return mr; }
