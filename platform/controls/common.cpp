@@ -257,4 +257,50 @@ POINTL client_offset(HWND frame, SIZEL size)
     return { rect.xLeft, rect.yBottom };
 }
 
+void draw_picture_scaled(HPS hps, PICTURE const& picture, RECTL const& into)
+{
+    LONG const cx = width(into), cy = height(into);
+    if (!picture.letters || !picture.palette || !picture.rows || cx <= 0 || cy <= 0)
+        return;
+    size_t const letters = std::strlen(picture.letters);
+    auto letter_index = [&](char letter) -> int {
+        char const* at = letter ? std::strchr(picture.letters, letter) : nullptr;
+        return at ? static_cast<int>(at - picture.letters) : -1;
+    };
+    std::vector<LONG> colour(letters);
+    for (size_t i = 0; i < letters; ++i)
+        colour[i] = picture.palette[i] == PICTURE_TRANSPARENT
+            ? -1000
+            : GpiQueryColorIndex(hps, 0, static_cast<LONG>(picture.palette[i]));
+    std::vector<long> count(letters);
+    for (LONG y = 0; y < cy; ++y) {
+        // Rows of the picture (top first) that this row of the rectangle (bottom first) covers.
+        LONG const top = (cy - 1 - y) * picture.cy / cy;
+        LONG const bottom = std::max(top + 1, (cy - y) * picture.cy / cy);
+        for (LONG x = 0; x < cx; ++x) {
+            LONG const left = x * picture.cx / cx;
+            LONG const right = std::max(left + 1, (x + 1) * picture.cx / cx);
+            std::fill(count.begin(), count.end(), 0);
+            for (LONG row = top; row < bottom; ++row)
+                for (LONG col = left; col < right; ++col)
+                    if (int i = letter_index(picture.rows[row][col]); i >= 0)
+                        ++count[static_cast<size_t>(i)];
+            // Ties go to the letter at the centre of the share, as plain sampling would take.
+            int best = letter_index(picture.rows[(2 * (cy - 1 - y) + 1) * picture.cy / (2 * cy)]
+                                                [(2 * x + 1) * picture.cx / (2 * cx)]);
+            if (best >= 0 && !count[static_cast<size_t>(best)])
+                best = -1;
+            for (size_t i = 0; i < letters; ++i) {
+                if (!count[i])
+                    continue;
+                auto const b = static_cast<size_t>(best);
+                if (best < 0 || count[i] > count[b])
+                    best = static_cast<int>(i);
+            }
+            if (best >= 0 && colour[static_cast<size_t>(best)] != -1000)
+                fill(hps, { into.xLeft + x, into.yBottom + y, into.xLeft + x + 1, into.yBottom + y + 1 },
+                     colour[static_cast<size_t>(best)]);
+        }
+    }
+}
 }

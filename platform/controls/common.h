@@ -94,6 +94,10 @@ void focus_mark(HPS hps, RECTL const& r);
 // Draws a picture with its lower-left corner at (x, y), each pixel in the nearest table colour;
 // see-through letters leave the background.
 void draw_picture(HPS hps, PICTURE const& picture, LONG x, LONG y);
+// Draws a picture shrunk or stretched to fill the rectangle. Each pixel takes the letter that
+// covers most of its share of the picture, and on a tie the letter at the share's centre,
+// so that colours stay the picture's own and two-pixel strokes survive halving.
+void draw_picture_scaled(HPS hps, PICTURE const& picture, RECTL const& into);
 // One of the platform's own pictures (SYSICON_), or nullptr.
 PICTURE const* system_icon(ULONG id);
 

@@ -1,8 +1,11 @@
 // WC_SYSMENU and WC_MINMAX: the frame's system-menu button and its minimise button. Both
 // speak to the frame, their parent, with WM_SYSCOMMAND.
-// Not implemented: closing on a double click of the system-menu button, the frame's icon on
-// it, a maximise button, SC_ commands other than the four of the menu.
+// Not implemented: closing on a double click of the system-menu button, a maximise button,
+// SC_ commands other than the four of the menu.
+#include <algorithm>
 #include <iterator>
+
+#include "base/resource.h"
 
 #include "controls/common.h"
 #include "controls/controls.h"
@@ -30,6 +33,13 @@ struct SysMenuState {
     HWND menu { NULLHANDLE };
 };
 
+// The frame's icon: the program's icon resource with the frame's id, as the window list has it.
+PICTURE const* frame_icon(HWND hwnd)
+{
+    ULONG id = WinQueryWindowUShort(frame_of(hwnd), QWS_ID);
+    return static_cast<PICTURE const*>(base::find_resource(RT_POINTER, id));
+}
+
 void paint_sysmenu(HWND hwnd)
 {
     HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
@@ -37,7 +47,16 @@ void paint_sysmenu(HWND hwnd)
     WinQueryWindowRect(hwnd, &rect);
     fill(hps, rect, colour_face);
     bevel(hps, rect, Bevel::Raised);
-    // A bar across the middle, white with a shadow under it.
+    if (PICTURE const* icon = frame_icon(hwnd)) {
+        // The icon fills the square inside the bevel.
+        RECTL inside = inset(rect, 2);
+        LONG side = std::min(width(inside), height(inside));
+        LONG x = inside.xLeft + (width(inside) - side) / 2, y = inside.yBottom + (height(inside) - side) / 2;
+        draw_picture_scaled(hps, *icon, { x, y, x + side, y + side });
+        WinEndPaint(hps);
+        return;
+    }
+    // Without an icon: a bar across the middle, white with a shadow under it.
     LONG w = width(rect), h = height(rect);
     LONG x0 = rect.xLeft + w / 4, x1 = rect.xRight - w / 4 - 1;
     LONG y = rect.yBottom + h / 2;

@@ -1,6 +1,8 @@
 // The frame's controls: dragging the title bar and the system menu's Close.
 #include "fixture.h"
 
+#include <map>
+
 namespace {
 
 // Queues pointer input without running the loop, so that all of it has arrived before the
@@ -193,6 +195,42 @@ TEST_F(ControlsTest, SystemMenuAtTheBottomEdgeOpensAboveTheTitleBar)
     session.click({ sysmenu, { button.cx / 2, button.cy / 2 } });
     EXPECT_FALSE(WinIsWindowVisible(menu));
     EXPECT_TRUE(received(recorder, frame, WM_SYSCOMMAND).empty()) << "the second click chose an item";
+}
+
+}
+
+namespace {
+
+// The system-menu button shows the frame's icon (resource 1: a grey casing around a black
+// panel with green digits, a red and a blue button), shrunk into the square in its bevel.
+TEST_F(ControlsTest, SystemMenuButtonShowsTheFrameIcon)
+{
+    HWND client = NULLHANDLE;
+    HWND frame = standard_frame(&client);
+    HWND sysmenu = WinWindowFromID(frame, FID_SYSMENU);
+    SWP button = position(sysmenu);
+    ASSERT_EQ(button.cx, 25);
+    ASSERT_EQ(button.cy, 25);
+    auto image = session.capture(frame);
+    session.capture_png(frame, "/tmp/controls-sysmenu-icon.png");
+    // Colours by button coordinates (origin lower left, 21 x 21 inside a 2-pixel bevel).
+    auto at = [&](LONG x, LONG y) {
+        POINTL p { x, y };
+        WinMapWindowPoints(sysmenu, frame, &p, 1);
+        return image.pixels[static_cast<std::size_t>(image.cy - 1 - p.y) * image.cx + p.x] & 0xFFFFFF;
+    };
+    std::map<std::uint32_t, int> inside;
+    for (LONG y = 2; y < 23; ++y)
+        for (LONG x = 2; x < 23; ++x)
+            ++inside[at(x, y)];
+    EXPECT_GT(inside[0x000000], 60) << "the black panel";
+    EXPECT_GT(inside[0x00FF00], 15) << "the green digits";
+    EXPECT_GT(inside[0xCCCCCC], 60) << "the grey casing";
+    EXPECT_GT(inside[0xFF0000], 0) << "the red button";
+    EXPECT_GT(inside[0x0000FF], 0) << "the blue button";
+    EXPECT_EQ(at(12, 20), 0xCCCCCCu) << "the casing above the panel";
+    EXPECT_EQ(at(12, 4), 0x000000u) << "the panel below the digits";
+    EXPECT_EQ(at(0, 24), 0xFFFFFFu) << "the bevel stays";
 }
 
 }
