@@ -10,6 +10,23 @@ namespace {
 using Drive = kernel::FakeKernel::Drive;
 using BarClient = App;
 
+// The first bar text on the fake kernel (2026-12-25 14:05 UTC, default settings):
+//   " 12/25/2026 14:05 VMem: 64.0M  PMem: 32.0M Swap: 16.0M UpTime: 0d 1h 2m C: 1024.0M  "
+// in the default "9.WarpSans Bold", which the pinned fonts make DejaVu Sans Bold at 12 px.
+// Advances in whole pixels (units of 2048 per em times 12 / 2048, rounded): digit 8, blank 4,
+// ':' 5, '/' 4, '.' 5, M 12, m 13, e 8, p 9, w 11, U 10, a and T 8, i 4, V P S C d h 9.
+// 29 digits 232 + 17 blanks 68 + 6 ':' 30 + 2 '/' 8 + 4 '.' 20 + 6 M 72 + 4 m 52 + 3 e 24
+// + 2 p 18 + V P S C d h 54 + w 11 + U 10 + a T 16 + i 4 = 619.
+constexpr LONG first_text_cx = 619;
+// The line: ascent 1901 and descent 483 units, each rounded up to whole pixels, 12 + 3.
+constexpr LONG first_text_cy = 15;
+// "Mail: 5 " before the last blank adds M 12, a 8, i 4, l 4, ':' 5, blanks 8, '5' 8.
+constexpr LONG mail_text_cx = first_text_cx + 49;
+// The first text in "12.DejaVu Sans", 16 px: i 4, blank . / : 5 (29), digits P S T a d e h p
+// 10 (40), C V 11 (2), U 12, w 13, M 14 (6), m 16 (4); the line 15 + 4.
+constexpr LONG first_text_12pt_cx = 4 + 29 * 5 + 40 * 10 + 2 * 11 + 12 + 13 + 6 * 14 + 4 * 16;
+constexpr LONG text_12pt_cy = 19;
+
 constexpr std::uint32_t Black = 0x000000;
 constexpr std::uint32_t Red = 0xFF0000;
 
@@ -27,8 +44,9 @@ TEST_F(BarClient, SizeIsTheTextPlusTheButtonStripByOneLine)
         settings.fHideFrameCtls = hide;
         run({ [&] {
             char const* when = hide ? "controls hidden" : "controls shown";
-            LONG cx = text_width() + 17;
-            LONG cy = line_height();
+            ASSERT_EQ(text_width(), first_text_cx) << when << ": the fonts are not the pinned ones";
+            LONG cx = first_text_cx + 17;
+            LONG cy = first_text_cy;
             RECTL client = client_rect();
             EXPECT_EQ(client.xRight, cx) << when;
             EXPECT_EQ(client.yTop, cy) << when;
@@ -93,7 +111,7 @@ TEST_F(BarClient, RefitOnlyWhenTheLengthChanges)
             EXPECT_NE(std::string(szBar).find("Mail: 5 "), std::string::npos) << szBar;
             EXPECT_EQ(hcbm, hbm2);
             EXPECT_GT(frame_rect().cx, before);
-            EXPECT_EQ(frame_rect().cx, text_width() + 17 + 6);
+            EXPECT_EQ(frame_rect().cx, mail_text_cx + 17 + 6);
         },
         [&] {
             // W is wider than C: same length, more pixels.
@@ -259,8 +277,8 @@ TEST_F(BarClient, DropsOfFontAndColour)
         display::Rect after = frame_rect();
         EXPECT_GT(after.cx, before.cx) << "refitted before any tick";
         EXPECT_GT(after.cy, before.cy);
-        EXPECT_EQ(after.cx, text_width() + 17 + 6);
-        EXPECT_EQ(after.cy, line_height() + 6);
+        EXPECT_EQ(after.cx, first_text_12pt_cx + 17 + 6);
+        EXPECT_EQ(after.cy, text_12pt_cy + 6);
 
         session.drop_colour(on_client(30, 7), 0xFF0000);
         EXPECT_EQ(myset.ulBgColor, 0xFF0000u);

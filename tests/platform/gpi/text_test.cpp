@@ -54,13 +54,20 @@ TEST(TextBox, WidthGrowsWithTheTextAndTheBoxSpansTheLine)
         EXPECT_GT(width, previous) << '"' << text << '"';
         previous = width;
     }
-    EXPECT_EQ(text_width(hps, " 12:34"), text_width(hps, " 12:34")) << "stable";
+    // The canvas's "9.WarpSans Bold" is DejaVu Sans Bold at 12 px (96 dpi), every advance a
+    // whole pixel: blank 713 units of 2048 (4.2 px) is 4, each digit 1425 (8.3) is 8, the colon
+    // 819 (4.8) is 5.
+    EXPECT_EQ(text_width(hps, " 12:34"), 4 + 4 * 8 + 5);
+    for (char const* other : { "a", "b", "c", "d", "e", "f", "g", "h", "i" })
+        text_width(hps, other); // more lines than the font keeps laid out
+    EXPECT_EQ(text_width(hps, " 12:34"), 41) << "laid out afresh";
 
     FONTMETRICS metrics {};
     GpiQueryFontMetrics(hps, sizeof metrics, &metrics);
     POINTL box[TXTBOX_COUNT] {};
     ASSERT_TRUE(GpiQueryTextBox(hps, 3, "abc", TXTBOX_COUNT, box));
     LONG width = box[TXTBOX_CONCAT].x;
+    EXPECT_EQ(width, 8 + 9 + 7) << "a 1382, b 1466, c 1214 units of 2048 at 12 px";
     EXPECT_EQ(box[TXTBOX_TOPLEFT].x, 0);
     EXPECT_EQ(box[TXTBOX_TOPLEFT].y, metrics.lMaxAscender);
     EXPECT_EQ(box[TXTBOX_BOTTOMLEFT].y, -metrics.lMaxDescender);
