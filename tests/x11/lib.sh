@@ -29,6 +29,8 @@ x11_cleanup() {
     local i
     for ((i = ${#x11_pids[@]} - 1; i >= 0; i--)); do
         kill "${x11_pids[i]}" 2>/dev/null || true
+        # A bar that is already closing absorbs further signals.
+        wait_until 5 process_gone "${x11_pids[i]}" || kill -KILL "${x11_pids[i]}" 2>/dev/null || true
         wait "${x11_pids[i]}" 2>/dev/null || true
     done
     if [[ -n "${WORK:-}" && -d "$WORK" ]]; then
