@@ -112,9 +112,13 @@ void notify(HWND hwnd, USHORT code)
     notify_owner(hwnd, WinQueryWindow(hwnd, QW_OWNER), Notice::Control, code, 0);
 }
 
+// The caret goes after the number, where typing goes on.
 void show_value(SpinState const& s)
 {
-    WinSetWindowText(s.field, std::to_string(s.value).c_str());
+    std::string const text = std::to_string(s.value);
+    WinSetWindowText(s.field, text.c_str());
+    auto const end = static_cast<USHORT>(text.size());
+    WinSendMsg(s.field, EM_SETSEL, MPFROM2SHORT(end, end), nullptr);
 }
 
 void set_value(HWND hwnd, SpinState& s, LONG value)

@@ -16,7 +16,10 @@ void print_state(HWND hwnd, ULONG command)
                     SHORT1FROMMR(WinSendDlgItemMsg(hwnd, id, BM_QUERYCHECK, nullptr, nullptr)));
     char text[64] = {};
     WinQueryDlgItemText(hwnd, GID_ENTRY, sizeof text, text);
-    std::printf(" entry=\"%s\" focus=%u\n", text, WinQueryWindowUShort(WinQueryFocus(HWND_DESKTOP), QWS_ID));
+    LONG spin = 0;
+    WinSendDlgItemMsg(hwnd, GID_SPIN, SPBM_QUERYVALUE, &spin, MPFROM2SHORT(0, SPBQ_UPDATEIFVALID));
+    std::printf(" entry=\"%s\" focus=%u spin=%ld\n", text, WinQueryWindowUShort(WinQueryFocus(HWND_DESKTOP), QWS_ID),
+                static_cast<long>(spin));
     std::fflush(stdout);
 }
 
