@@ -89,16 +89,11 @@ start_orvel
 wait_for_window 20
 kill -TERM "$ORVEL_PID"
 wait_for_exit "$ORVEL_PID" 15
-python3 - "$WORK/orvel.cnf" <<'EOF'
-import struct, sys
-path = sys.argv[1]
-data = bytearray(open(path, "rb").read())
-struct.pack_into("<i", data, 0x0C, -2**31)
-struct.pack_into("<ii", data, 0xB4, -2**31, -2**31)
-font = b"DejaVu Sans:size=19000"
-data[0x70:0x70 + 65] = font + bytes(65 - len(font))
-open(path, "wb").write(data)
-EOF
+# put_bytes OFFSET PRINTF_FORMAT: overwrites the record's bytes at OFFSET.
+put_bytes() { printf "$2" | dd of="$WORK/orvel.cnf" bs=1 seek=$(($1)) conv=notrunc 2>/dev/null; }
+put_bytes 0x0C '\x00\x00\x00\x80'                                  # swp.y = INT_MIN
+put_bytes 0xB4 '\x00\x00\x00\x80\x00\x00\x00\x80'              # cxSnap, cySnap = INT_MIN
+put_bytes 0x70 'DejaVu Sans:size=19000\x00'
 start_orvel
 wait_for_window 20
 frame_geometry "$WID"
