@@ -28,16 +28,16 @@ clipboard_is() {
 # mnemonic: the focus goes on to the entry after it.
 xdotool mousemove $((GX + GW / 2)) $((GY + GH / 2)) sleep 0.2
 xdotool key --delay 50 alt+l ctrl+a
-xdotool type --delay 50 "Grüße é"
+xdotool type --delay 50 "Grüße é€"
 printf '+pasted' | xclip -selection clipboard
 wait_until 5 clipboard_is "+pasted" || fail "xclip did not take the clipboard"
 xdotool key --delay 50 End ctrl+v sleep 0.3 key --delay 50 ctrl+a ctrl+c
-wait_until 5 clipboard_is "Grüße é+pasted" ||
+wait_until 5 clipboard_is "Grüße é€+pasted" ||
     fail "the entry's copy is \"$(xclip -o -selection clipboard 2>/dev/null)\""
 
 # The password field after it: a copy there leaves the clipboard alone.
 xdotool key --delay 50 Tab ctrl+a ctrl+c sleep 0.3
-clipboard_is "Grüße é+pasted" || fail "the password field gave its text away"
+clipboard_is "Grüße é€+pasted" || fail "the password field gave its text away"
 
 # Alt+I reaches the spin button; letters are refused, Up steps the typed number.
 xdotool key --delay 50 alt+i ctrl+a
@@ -47,6 +47,6 @@ import -window root -crop "${GW}x${GH}+${GX}+${GY}" +repage "$ARTIFACTS/entry.pn
 xdotool key Return
 wait_for_exit "$GALLERY_PID" 10
 cat "$OUT"
-grep -q '^command 1 .* entry="Grüße é+pasted" .* spin=76$' "$OUT" || fail "the gallery ended with other texts"
+grep -q '^command 1 .* entry="Grüße é€+pasted" .* spin=76$' "$OUT" || fail "the gallery ended with other texts"
 grep -q "^result 1$" "$OUT" || fail "Enter did not end the gallery with OK"
 echo "1 passed, 0 failed: entry fields and spin button under X"

@@ -95,6 +95,7 @@ USHORT virtual_key(KeySym keysym)
 
 // The character a keysym stands for: Latin-1 keysyms are their own code points, Unicode
 // keysyms carry theirs, and a few function keys make control characters.
+// FIXME: other legacy keysyms (Latin-2 to 4, Greek, Cyrillic) make no character yet.
 char32_t character(KeySym keysym)
 {
     if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff))
@@ -102,6 +103,8 @@ char32_t character(KeySym keysym)
     if ((keysym & 0xff000000) == 0x01000000)
         return static_cast<char32_t>(keysym & 0x00ffffff);
     switch (keysym) {
+    case XK_EuroSign: // a legacy keysym that common layouts (AltGr+E) still send
+        return U'\u20ac';
     case XK_Return:
     case XK_KP_Enter:
         return U'\r';
