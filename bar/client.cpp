@@ -91,6 +91,7 @@ static void OnCreate(HWND hwnd)
     if (myset.fCheckMail)
         idTimer2 = WinStartTimer(hab, hwnd, MailTimer, myset.ulPollMinutes * 60000);
     idTimer3 = WinStartTimer(hab, hwnd, FloatTimer, 1000);
+    WinSetKeepAbove(hwndFrame, myset.fFloatOnTop != 0);
 }
 
 // Recomposes the text and invalidates the text area, leaving the button's strip alone.
@@ -105,8 +106,11 @@ static void RefreshText(HWND hwnd)
     WinInvalidateRect(hwnd, &rcl, FALSE);
 }
 
+// The window manager is asked to keep the bar above as well; the raise stays for those
+// that ignore the request.
 static void FloatOnTop(HWND hwnd)
 {
+    WinSetKeepAbove(WinQueryWindow(hwnd, QW_PARENT), myset.fFloatOnTop != 0);
     BOOL fMenuShowing = WinIsWindowVisible(hwndMenu);
     if (myset.fFloatOnTop && !fMenuShowing)
         WinSetWindowPos(WinQueryWindow(hwnd, QW_PARENT), HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);

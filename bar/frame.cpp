@@ -15,25 +15,39 @@ static LONG ClampToLong(long long value)
     return static_cast<LONG>(std::clamp<long long>(value, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
 }
 
-// Pulls a proposed position that comes within the snap distance of a screen edge, or lies
-// beyond it, onto that edge. Left and bottom are tested first, so right and top win. The sums
-// are taken in 64 bits, so no snap distance from a damaged record can overflow them.
-static void SnapToEdges(SWP& swp)
+// Pulls a proposed position that comes within the snap distance of an edge of the area, or
+// lies beyond it, onto that edge. Left and bottom are tested first, so right and top win. The
+// sums are taken in 64 bits, so no snap distance from a damaged record can overflow them.
+static void SnapToArea(SWP& swp, RECTL const& area)
 {
-    long long const cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
-    long long const cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
     long long x = swp.x, y = swp.y;
     long long const cx = swp.cx, cy = swp.cy;
-    if (x <= myset.cxSnap)
-        x = 0;
-    if (y <= myset.cySnap)
-        y = 0;
-    if (x >= cxScreen - cx - myset.cxSnap)
-        x = cxScreen - cx;
-    if (y >= cyScreen - cy - myset.cySnap)
-        y = cyScreen - cy;
+    if (x <= area.xLeft + static_cast<long long>(myset.cxSnap))
+        x = area.xLeft;
+    if (y <= area.yBottom + static_cast<long long>(myset.cySnap))
+        y = area.yBottom;
+    if (x >= area.xRight - cx - myset.cxSnap)
+        x = area.xRight - cx;
+    if (y >= area.yTop - cy - myset.cySnap)
+        y = area.yTop - cy;
     swp.x = ClampToLong(x);
     swp.y = ClampToLong(y);
+}
+
+// The screen's edges, and then those of the monitor that holds the frame's centre, so that
+// the bar can sit at an edge of any monitor.
+static void SnapToEdges(SWP& swp)
+{
+    RECTL const screen { 0, 0, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) };
+    SnapToArea(swp, screen);
+    RECTL monitor;
+    LONG const xCentre = ClampToLong(static_cast<long long>(swp.x) + swp.cx / 2);
+    LONG const yCentre = ClampToLong(static_cast<long long>(swp.y) + swp.cy / 2);
+    if (!WinQueryMonitorRect(HWND_DESKTOP, xCentre, yCentre, &monitor))
+        return;
+    if (monitor.xLeft != screen.xLeft || monitor.yBottom != screen.yBottom || monitor.xRight != screen.xRight
+        || monitor.yTop != screen.yTop)
+        SnapToArea(swp, monitor);
 }
 
 MRESULT FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)

@@ -5,10 +5,10 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config git
-  libx11-dev libxtst-dev libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
+  libx11-dev libxtst-dev libxrandr-dev libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
   libssl-dev ca-certificates
   googletest libgtest-dev libbenchmark-dev
-  xvfb xdotool xclip x11-utils x11-xserver-utils wmctrl openbox imagemagick valgrind
+  xvfb xserver-xephyr xdotool xclip x11-utils x11-xserver-utils wmctrl openbox imagemagick valgrind
   dpkg-dev desktop-file-utils libglib2.0-bin man-db
   dovecot-core dovecot-pop3d openssl
   locales

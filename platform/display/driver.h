@@ -106,6 +106,8 @@ public:
     // The answer to Driver::request_clipboard_text: the clipboard's text, or nullopt when it
     // holds no text or its owner refused.
     virtual void clipboard_text(std::optional<std::string> const& utf8) = 0;
+    // The screen grew or shrank, or its monitors changed (screen_size() and monitors() answer anew).
+    virtual void screen_changed() = 0;
     virtual void connection_lost() = 0;
     // The connection broke where the backend may not return (inside Xlib): the program is
     // closed and ended from here. The default only hears of the loss.
@@ -122,6 +124,8 @@ public:
 
     virtual Size screen_size() const = 0;
     virtual double dpi() const = 0;
+    // The monitors' rectangles, PM screen coordinates. Optional: one monitor, the whole screen.
+    virtual std::vector<Rect> monitors() const { return { Rect { 0, 0, screen_size().cx, screen_size().cy } }; }
 
     // A new top-level window, not yet shown.
     virtual TopLevel create_top_level(TopLevelSpec const&) = 0;
@@ -135,6 +139,9 @@ public:
     virtual void restore(TopLevel) = 0;
     virtual void set_title(TopLevel, std::string const&) = 0;
     virtual void set_icon(TopLevel, Image const&) = 0;
+    // Asks the window manager to keep the window above others, or no longer. Optional: a
+    // backend without a window manager has nothing to ask.
+    virtual void set_keep_above(TopLevel, bool) { }
     // Gives the window the keyboard focus.
     virtual void activate(TopLevel) = 0;
 

@@ -387,6 +387,8 @@ public:
         }
     }
 
+    void screen_changed() override { pm::screen_changed(); }
+
     void connection_lost() override
     {
         set_display_lost(true);

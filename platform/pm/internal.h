@@ -69,6 +69,10 @@ void top_level_hidden(Window& w);
 void start_tracking(HWND frame, Track how);
 POINTL pointer_position();
 
+// ---- desktop.cpp ----
+// The backend's screen changed size: frames that now lie off it come back onto it.
+void screen_changed();
+
 // ---- frame.cpp ----
 void register_frame_class();
 // Places the frame controls and the client for the frame's current size.

@@ -196,6 +196,8 @@ display::TopLevel ensure_top_level(Window& w)
     w.top_level = driver()->create_top_level(wanted);
     if (w.icon)
         driver()->set_icon(w.top_level, *w.icon);
+    if (w.keep_above)
+        driver()->set_keep_above(w.top_level, true);
     return w.top_level;
 }
 

@@ -53,6 +53,7 @@ struct Window {
     bool mapped { false }; // the backend was told to show it
     bool minimized { false };
     std::optional<display::Image> icon;
+    bool keep_above { false }; // the window manager is asked to keep it above others
 
     // Frames.
     bool is_frame { false };

@@ -105,6 +105,7 @@ start_openbox() {
   </mouse>
 </openbox_config>
 EOF
+    sed -i "s|<number>1</number>|<number>${OPENBOX_DESKTOPS:-1}</number>|" "$WORK/openbox/rc.xml"
     HOME=$WORK XDG_CONFIG_HOME=$WORK openbox --sm-disable --config-file "$WORK/openbox/rc.xml" \
         >"$WORK/openbox.log" 2>&1 &
     OPENBOX_PID=$!

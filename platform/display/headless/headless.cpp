@@ -28,6 +28,7 @@ struct HeadlessDriver::Window {
     bool visible { false };
     bool minimized { false };
     std::optional<Image> icon;
+    bool keep_above { false };
     int raise_count { 0 };
     int flush_count { 0 };
     std::vector<Rect> last_damage;
@@ -187,6 +188,17 @@ void HeadlessDriver::set_icon(TopLevel id, Image const& icon)
         window->icon = icon;
 }
 
+void HeadlessDriver::set_keep_above(TopLevel id, bool above)
+{
+    if (Window* window = find(id))
+        window->keep_above = above;
+}
+
+std::vector<Rect> HeadlessDriver::monitors() const
+{
+    return m_monitors.empty() ? Driver::monitors() : m_monitors;
+}
+
 void HeadlessDriver::activate(TopLevel id)
 {
     if (find(id))
@@ -267,6 +279,11 @@ void HeadlessDriver::inject_moved(TopLevel id, Point position) { queue(Moved { i
 void HeadlessDriver::inject_focus(TopLevel id, bool focused) { queue(Focus { id, focused }); }
 void HeadlessDriver::inject_connection_lost() { queue(ConnectionLost {}); }
 
+void HeadlessDriver::inject_screen_change(Size screen, std::vector<Rect> monitors)
+{
+    queue(ScreenChange { screen, std::move(monitors) });
+}
+
 TopLevel HeadlessDriver::pointer_target(TopLevel requested, Point screen) const
 {
     if (m_grab != NoTopLevel)
@@ -343,6 +360,10 @@ void HeadlessDriver::deliver(Event const& event, Events& events)
         events.connection_lost();
     } else if (auto const* answer = std::get_if<ClipboardAnswer>(&event)) {
         events.clipboard_text(answer->text);
+    } else if (auto const* change = std::get_if<ScreenChange>(&event)) {
+        m_screen = change->screen;
+        m_monitors = change->monitors;
+        events.screen_changed();
     }
 }
 
@@ -384,6 +405,7 @@ std::optional<TopLevelInfo> HeadlessDriver::info(TopLevel id) const
     info.flush_count = window->flush_count;
     info.in_window_list = window->wanted.in_window_list;
     info.transient_for = window->wanted.transient_for;
+    info.keep_above = window->keep_above;
     return info;
 }
 

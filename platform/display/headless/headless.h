@@ -27,6 +27,7 @@ struct TopLevelInfo {
     int flush_count { 0 };
     bool in_window_list { false };
     TopLevel transient_for { NoTopLevel };
+    bool keep_above { false }; // the window manager was asked to keep it above others
 };
 
 // Surfaces: each top-level has an ARGB32 image surface of its size, cleared to transparent
@@ -54,6 +55,7 @@ public:
     // Driver
     Size screen_size() const override { return m_screen; }
     double dpi() const override { return m_dpi; }
+    std::vector<Rect> monitors() const override;
     TopLevel create_top_level(TopLevelSpec const&) override;
     void destroy_top_level(TopLevel) override;
     void place(TopLevel, Rect) override;
@@ -63,6 +65,7 @@ public:
     void restore(TopLevel) override;
     void set_title(TopLevel, std::string const&) override;
     void set_icon(TopLevel, Image const&) override;
+    void set_keep_above(TopLevel, bool) override;
     void activate(TopLevel) override;
     cairo_surface_t* surface(TopLevel) override;
     void flush(TopLevel, std::span<Rect const> damage) override;
@@ -85,6 +88,8 @@ public:
     void inject_moved(TopLevel, Point);
     void inject_focus(TopLevel, bool focused);
     void inject_connection_lost();
+    // The screen takes a new size (and monitors; none: one covering it) at delivery.
+    void inject_screen_change(Size screen, std::vector<Rect> monitors = {});
     std::size_t pending_events() const;
 
     // State, for assertions.
@@ -140,7 +145,12 @@ private:
     struct ClipboardAnswer {
         std::optional<std::string> text;
     };
-    using Event = std::variant<Pointer, Key, Drop, Close, Minimized, Moved, Focus, ConnectionLost, ClipboardAnswer>;
+    struct ScreenChange {
+        Size screen;
+        std::vector<Rect> monitors;
+    };
+    using Event = std::variant<Pointer, Key, Drop, Close, Minimized, Moved, Focus, ConnectionLost, ClipboardAnswer,
+                               ScreenChange>;
 
     Window* find(TopLevel);
     Window const* find(TopLevel) const;
@@ -151,6 +161,7 @@ private:
     TopLevel pointer_target(TopLevel requested, Point screen) const;
 
     Size m_screen;
+    std::vector<Rect> m_monitors; // empty: one monitor, the whole screen
     double m_dpi;
     std::vector<std::unique_ptr<Window>> m_stack; // bottom first
     TopLevel m_next_id { 1 };

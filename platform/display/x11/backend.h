@@ -50,6 +50,8 @@ struct TopWindow {
     bool unobscured { false };      // fully visible since the last VisibilityNotify
     bool focused { false };
     bool minimized { false };
+    bool keep_above { false };      // _NET_WM_STATE_ABOVE asked for
+    bool sticky { false };          // on every desktop, out of pagers (the bar's own frame)
     // X top-left corners that place() asked for and the server has not confirmed yet;
     // a ConfigureNotify at one of them is our own move coming back, not the user's.
     std::vector<Point> pending_positions;
@@ -77,6 +79,7 @@ public:
 
     Size screen_size() const override;
     double dpi() const override { return m_dpi; }
+    std::vector<Rect> monitors() const override;
 
     TopLevel create_top_level(TopLevelSpec const&) override;
     void destroy_top_level(TopLevel) override;
@@ -87,6 +90,7 @@ public:
     void restore(TopLevel) override;
     void set_title(TopLevel, std::string const&) override;
     void set_icon(TopLevel, Image const&) override;
+    void set_keep_above(TopLevel, bool) override;
     void activate(TopLevel) override;
 
     cairo_surface_t* surface(TopLevel) override;
@@ -145,6 +149,15 @@ private:
     void handle_wm_state(TopLevel, TopWindow&, Events&);
     void handle_client_message(TopLevel, XClientMessageEvent const&, Events&);
     void set_minimized(TopLevel, TopWindow&, bool, Events&);
+
+    // desktop.cpp
+    void init_desktop();
+    void set_desktop_state(TopWindow&, TopLevelSpec const&);
+    void write_wm_state(TopWindow&);
+    void send_wm_state_change(TopWindow&, Atom state, bool add);
+    void now_managed(TopWindow&);
+    bool handle_screen_change(XEvent&, Events&);
+    void read_monitors();
 
     // surface.cpp
     bool make_surface(TopWindow&, int cx, int cy);
@@ -213,6 +226,13 @@ private:
     std::optional<std::optional<std::string>> m_clipboard_answer;
 
     DragState m_drag;
+
+    // desktop.cpp
+    struct DesktopAtoms {
+        Atom net_wm_state_sticky, net_wm_state_above, net_wm_desktop;
+    } m_desktop_atoms {};
+    int m_randr_event_base { -1 }; // -1: the server has no RandR
+    std::vector<Rect> m_monitors;  // PM coordinates; empty: the whole screen
 };
 
 }

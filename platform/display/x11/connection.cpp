@@ -110,6 +110,7 @@ bool Backend::init()
     if (!intern_atoms())
         return false;
     read_dpi();
+    init_desktop();
 
     // Key repeat as presses only, so a held key does not look like release and press.
     Bool detectable = False;
@@ -380,6 +381,8 @@ void Backend::handle_event(XEvent& event, Events& events)
         handle_clipboard_data(event.xselection, events);
         return;
     }
+    if (handle_screen_change(event, events))
+        return;
     TopLevel const handle = find(event.xany.window);
     if (handle == NoTopLevel)
         return;

@@ -72,6 +72,7 @@ TopLevel Backend::create_top_level(TopLevelSpec const& wanted)
     }
     set_wm_hints(window, wanted);
     set_window_type(window, wanted);
+    set_desktop_state(window, wanted);
     if (wanted.role != Role::Popup)
         make_drop_target(window);
 
@@ -401,6 +402,8 @@ void Backend::handle_wm_state(TopLevel handle, TopWindow& window, Events& events
     if (!state || state->type != m_atoms.wm_state || state->format != 32 || state->count < 1)
         return;
     long const value = reinterpret_cast<long const*>(state->bytes.data())[0];
+    if (!window.wm_managed)
+        now_managed(window);
     window.wm_managed = true;
     if (value == IconicState || value == NormalState)
         set_minimized(handle, window, value == IconicState, events);

@@ -520,6 +520,12 @@ BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp);
 // proposed position, and takes whatever its procedure leaves in that record.
 BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
 BOOL WinQueryWindowRect(HWND hwnd, PRECTL prclDest);
+// Asks the window manager to keep a frame above other windows (or no longer); the frame's
+// own raises still work where a window manager ignores the request.
+BOOL WinSetKeepAbove(HWND hwndFrame, BOOL fAbove);
+// The rectangle of the monitor that holds the point (x, y) of the screen; the first monitor
+// when none does. One monitor covers the whole screen where there are no others.
+BOOL WinQueryMonitorRect(HWND hwndDesktop, LONG x, LONG y, PRECTL prcl);
 BOOL WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL prgptl, LONG cwpt);
 LONG WinQuerySysValue(HWND hwndDesktop, LONG iSysValue);
 BOOL WinQueryPointerPos(HWND hwndDesktop, PPOINTL pptl);

@@ -195,6 +195,7 @@ public:
         add("moved " + std::to_string(id) + " " + std::to_string(p.x) + "," + std::to_string(p.y));
     }
     void focus_changed(TopLevel id, bool f) override { add("focus " + std::to_string(id) + " " + std::to_string(f)); }
+    void screen_changed() override { add("screen changed"); }
     void connection_lost() override { add("connection lost"); }
     void clipboard_text(std::optional<std::string> const& text) override
     {
