@@ -318,6 +318,17 @@ MRESULT query_info(HWND hwnd, SliderState const& state, MPARAM mp1)
     return MPFROM2SHORT(static_cast<USHORT>(state.position), static_cast<USHORT>(layout_of(hwnd, state).range));
 }
 
+// A new size keeps the arm on the increment it stood nearest (WM_SIZE: mp1 the old size).
+void resize(HWND hwnd, SliderState& state, MPARAM mp1)
+{
+    LONG max_tick = state.ticks.empty() ? 0 : *std::max_element(state.ticks.begin(), state.ticks.end());
+    SliderLayout old = slider_layout(static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1)),
+                                     state.text_height, max_tick, style_of(hwnd) & SLS_BUTTONSLEFT);
+    USHORT increment = slider_nearest_increment(old, state.increments, state.spacing, state.position);
+    state.position = std::clamp<LONG>(state.position, 0, layout_of(hwnd, state).range);
+    place_at_increment(hwnd, state, increment);
+}
+
 void measure_font(HWND hwnd, SliderState& state)
 {
     HPS hps = WinGetPS(hwnd);
@@ -376,6 +387,9 @@ MRESULT SliderWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_PRESPARAMCHANGED:
         measure_font(hwnd, *state);
         WinInvalidateRect(hwnd, nullptr, FALSE);
+        break;
+    case WM_SIZE:
+        resize(hwnd, *state, mp1);
         break;
     case SLM_SETSCALETEXT:
         return set_scale_text(hwnd, *state, mp1, mp2);

@@ -200,6 +200,10 @@ TEST_F(SliderTest, ValuesBeyondTheScaleStopAtItsEnds)
         EXPECT_EQ(increment(), row.increment) << row.set;
     }
     EXPECT_EQ(notices(), Notices {});
+    // A new size keeps the increment.
+    WinSetWindowPos(slider, NULLHANDLE, 0, 0, 400, 80, SWP_SIZE);
+    EXPECT_EQ(increment(), 4);
+    EXPECT_EQ(pixels(), std::make_pair(152, 341)) << "4 * 341 / 9 of the wider shaft";
     EXPECT_FALSE(LONGFROMMR(WinSendMsg(slider, SLM_SETSCALETEXT, MPFROMSHORT(10), const_cast<char*>("11"))));
     EXPECT_FALSE(LONGFROMMR(WinSendMsg(slider, SLM_SETTICKSIZE, MPFROM2SHORT(10, 5), nullptr)));
 }
