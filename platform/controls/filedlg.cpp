@@ -308,14 +308,9 @@ HWND build(HWND owner, FILEDLG const& record)
     // Created from the top down, so that the tab order runs list, entry, OK, Cancel.
     std::reverse(items.begin(), items.end());
     for (auto const& item : items) {
-        HWND control = WinCreateWindow(frame, item.cls, item.text, item.style | WS_VISIBLE, offset.x + item.rect.xLeft,
-                                       offset.y + item.rect.yBottom, width(item.rect), height(item.rect), frame,
-                                       HWND_BOTTOM, item.id, nullptr, nullptr);
-        // FIXME: until the platform has an entry field, the name stands in a static.
-        if (!control && item.id == id_name)
-            WinCreateWindow(frame, WC_STATIC, "", SS_TEXT | DT_LEFT | DT_VCENTER | WS_VISIBLE, offset.x + item.rect.xLeft,
-                            offset.y + item.rect.yBottom, width(item.rect), height(item.rect), frame, HWND_BOTTOM,
-                            item.id, nullptr, nullptr);
+        WinCreateWindow(frame, item.cls, item.text, item.style | WS_VISIBLE, offset.x + item.rect.xLeft,
+                        offset.y + item.rect.yBottom, width(item.rect), height(item.rect), frame, HWND_BOTTOM, item.id,
+                        nullptr, nullptr);
     }
     WinSendDlgItemMsg(frame, id_name, EM_SETTEXTLIMIT, MPFROMSHORT(CCHMAXPATH - 1), nullptr);
     LONG x = (WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) - size.cx) / 2;

@@ -61,6 +61,12 @@ protected:
         session.click({ WinWindowFromID(dialog(), id), POINTL { swp.cx / 2, swp.cy / 2 } });
     }
 
+    void type(std::string const& text)
+    {
+        for (char c : text)
+            session.key(c);
+    }
+
     // Runs the dialog from start, taking the steps while its loop waits.
     FILEDLG run(char const* start, std::vector<std::function<void()>> steps)
     {
@@ -133,8 +139,10 @@ TEST_F(FileDialogTest, OutcomesAsAUserGetsThem)
             [&] { EXPECT_EQ(item_text(controls::FILEDLG_FOLDER), "/"); },
             [&] { session.key(VK_END); }, [&] { session.key(VK_ENTER); } },
           DID_OK, "/noext" },
-        { "a folder typed into the entry is entered", "/",
-          { [&] { WinSetDlgItemText(dialog(), controls::FILEDLG_NAME, "docs/../Docs/Old"); }, [&] { press(DID_OK); },
+        { "a folder typed into the entry is entered; Backspace there edits", "/",
+          { [&] { session.key(VK_TAB); }, [&] { type("docs/../Docs/Oldx"); }, [&] { session.key(VK_BACKSPACE); },
+            [&] { EXPECT_EQ(item_text(controls::FILEDLG_NAME), "docs/../Docs/Old"); },
+            [&] { session.key(VK_ENTER); },
             [&] { EXPECT_EQ(item_text(controls::FILEDLG_FOLDER), "/Docs/Old"); },
             [&] { EXPECT_EQ(items(), ".. 1999.txt"); },
             [&] { WinSetDlgItemText(dialog(), controls::FILEDLG_NAME, "1999.txt"); }, [&] { press(DID_OK); } },
