@@ -42,5 +42,5 @@ xdotool key Escape
 wait_for_exit "$GALLERY_PID" 10
 cat "$OUT"
 # The focus followed the pages: the second page's first tab stop (221) had it at the end.
-grep -q "^command 2 .* focus=221$" "$OUT" || fail "the focus did not follow the turned pages"
+grep -Eq "^command 2 .* focus=221( |$)" "$OUT" || fail "the focus did not follow the turned pages"
 grep -q "^result 2$" "$OUT" || fail "Esc did not end the gallery"
