@@ -361,6 +361,10 @@ HWND WinFileDlg(HWND, HWND hwndOwner, PFILEDLG pfild)
     while (!enter_folder(frame, state, folder) && folder != "/")
         folder = joined(folder, "..");
     WinSetDlgItemText(frame, id_name, name.c_str());
+    // The given file stands selected, in view.
+    for (std::size_t i = 0; i < state.entries.size(); ++i)
+        if (!state.entries[i].folder && state.entries[i].name == name)
+            WinSendDlgItemMsg(frame, id_list, LM_SELECTITEM, MPFROMSHORT(static_cast<USHORT>(i)), MPFROMLONG(TRUE));
     ULONG result = WinProcessDlg(frame);
     if (result != DID_OK)
         pfild->lReturn = DID_CANCEL;

@@ -128,7 +128,9 @@ TEST_F(FileDialogTest, OutcomesAsAUserGetsThem)
         { "Cancel leaves the name", "/Docs/notes.txt", { [&] { press(DID_CANCEL); } }, DID_CANCEL, "/Docs/notes.txt" },
         { "Esc cancels", "/", { [&] { session.key(VK_ESC); } }, DID_CANCEL, "/" },
         { "the given file is in the entry: Enter takes it", "/Docs/readme.TXT",
-          { [&] { EXPECT_EQ(item_text(controls::FILEDLG_NAME), "readme.TXT"); }, [&] { session.key(VK_ENTER); } },
+          { [&] { EXPECT_EQ(item_text(controls::FILEDLG_NAME), "readme.TXT"); },
+            [&] { EXPECT_EQ(SHORT1FROMMR(WinSendMsg(list(), LM_QUERYSELECTION, nullptr, nullptr)), 3) << "selected"; },
+            [&] { session.key(VK_ENTER); } },
           DID_OK, "/Docs/readme.TXT" },
         { "a click puts a file's name in the entry, OK takes it", "/Docs/",
           { [&] { session.click(row(3)); }, // .. Old/ notes.txt readme.TXT
