@@ -23,6 +23,8 @@ MRESULT FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL UpdateWindow(HWND hwnd, HPS hps);
 // Fits the frame to the text and puts it at winpos.x, winpos.y.
 void SizeWindow(HWND hwnd);
+// Snapshots the text, composes it anew and fits the frame to it: what a changed setting runs.
+void RefreshBar();
 // Removes or re-creates the frame's title bar, system menu and minimise button.
 void framecontrols(HWND hwnd);
 // Puts the bar text on the clipboard.

@@ -215,7 +215,8 @@ static MRESULT OnCommand(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     switch (SHORT1FROMMP(mp1)) {
     case IDM_SETTINGS:
-        WinDlgBox(HWND_DESKTOP, hwndMain, NotebookDlgProc, NULLHANDLE, IDD_NOTEBOOK, nullptr);
+        if (!RaiseOpenNotebook())
+            WinDlgBox(HWND_DESKTOP, hwndMain, NotebookDlgProc, NULLHANDLE, IDD_NOTEBOOK, nullptr);
         break;
     case IDM_COPY:
         copytoclip();

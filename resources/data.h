@@ -12,6 +12,12 @@ extern PICTURE const PatternBitmap;
 extern PICTURE const NoMailBitmap;
 extern PICTURE const NewMailBitmap;
 extern MENUDEF const PopupMenu;
+extern DLGDEF const NotebookDialog;
+extern DLGDEF const AboutPage;
+extern DLGDEF const OptionsPage;
+extern DLGDEF const DisplayPage;
+extern DLGDEF const PopPage;
+extern DLGDEF const MailerPage;
 
 namespace resources {
 

@@ -14,6 +14,12 @@ constexpr RESOURCE table[] = {
     { RT_BITMAP,  IDB_NOMAIL,  &NoMailBitmap },
     { RT_BITMAP,  IDB_NEWMAIL, &NewMailBitmap },
     { RT_MENU,    IDM_POPUP,   &PopupMenu },
+    { RT_DIALOG,  IDD_NOTEBOOK, &NotebookDialog },
+    { RT_DIALOG,  IDD_ABOUT,   &AboutPage },
+    { RT_DIALOG,  IDD_OPTIONS, &OptionsPage },
+    { RT_DIALOG,  IDD_DISPLAY, &DisplayPage },
+    { RT_DIALOG,  IDD_POP,     &PopPage },
+    { RT_DIALOG,  IDD_MAILER,  &MailerPage },
 };
 
 constexpr bool precedes(RESOURCE const& a, RESOURCE const& b)

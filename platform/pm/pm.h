@@ -40,6 +40,8 @@ std::size_t waiting_calls();
 
 // The earliest deadline of a running timer, in base::clock() milliseconds.
 std::optional<std::uint64_t> next_timer_deadline();
+// The period of a running timer of hwnd, in milliseconds; nothing when it does not run.
+std::optional<std::uint64_t> timer_period(HWND hwnd, ULONG id);
 
 // What a window procedure can learn about the call it is in.
 struct CallInfo {

@@ -49,6 +49,14 @@ std::optional<std::uint64_t> next_timer_deadline()
     })->deadline;
 }
 
+std::optional<std::uint64_t> timer_period(HWND hwnd, ULONG id)
+{
+    for (auto const& timer : timers().list)
+        if (timer.hwnd == hwnd && timer.id == id)
+            return timer.period;
+    return std::nullopt;
+}
+
 bool take_due_timer(QMSG& out, Filter const& filter)
 {
     auto t = now();
