@@ -6,12 +6,9 @@
 #include "pm/ctls.h"
 #include "pm/gpi.h"
 #include "pm/win.h"
+#include "shell/version.h"
 
 namespace {
-
-// FIXME: take these from the one place the version is written.
-constexpr PCSZ VersionMajor = "0";
-constexpr PCSZ VersionMinor = "7";
 
 // n em-widths wide, centred on the page, two em-heights high, seven below the top.
 void CreateVersionLabel(HWND hwnd)
@@ -22,7 +19,7 @@ void CreateVersionLabel(HWND hwnd)
     FONTMETRICS fm {};
     GpiQueryFontMetrics(hps, sizeof fm, &fm);
     CHAR szVersion[40];
-    std::snprintf(szVersion, sizeof szVersion, "Orvel Version %s.%s", VersionMajor, VersionMinor);
+    std::snprintf(szVersion, sizeof szVersion, "Orvel Version %s.%s", szVersionMajor, szVersionMinor);
     auto const n = static_cast<LONG>(std::strlen(szVersion));
     WinCreateWindow(hwnd, WC_STATIC, szVersion, WS_VISIBLE | SS_TEXT | DT_CENTER,
                     rect.xRight / 2 - (n / 2) * fm.lEmInc, rect.yTop - 7 * fm.lEmHeight, n * fm.lEmInc,

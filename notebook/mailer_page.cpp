@@ -46,9 +46,12 @@ MRESULT pfnPageMailerDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
     case WM_INITDLG:
-        WinSetDlgItemText(hwnd, ID_MAILER, myset.szMailer);
-        WinSetDlgItemText(hwnd, ID_MAILERDIR, myset.szMailerDir);
-        WinSetDlgItemText(hwnd, ID_MAILERPARAMS, myset.szMailerParams);
+        SetTextLimit(hwnd, ID_MAILER, sizeof myset.szMailer);
+        SetTextLimit(hwnd, ID_MAILERDIR, sizeof myset.szMailerDir);
+        SetTextLimit(hwnd, ID_MAILERPARAMS, sizeof myset.szMailerParams);
+        SetItemFromField(hwnd, ID_MAILER, myset.szMailer);
+        SetItemFromField(hwnd, ID_MAILERDIR, myset.szMailerDir);
+        SetItemFromField(hwnd, ID_MAILERPARAMS, myset.szMailerParams);
         return MRFROMLONG(FALSE);
     case WM_COMMAND:
         if (SHORT1FROMMP(mp1) == ID_FIND)

@@ -115,6 +115,11 @@ BOOL RaiseOpenNotebook()
     return TRUE;
 }
 
+void SetTextLimit(HWND hwndPage, ULONG id, std::size_t cbField)
+{
+    WinSendDlgItemMsg(hwndPage, id, EM_SETTEXTLIMIT, MPFROMSHORT(static_cast<USHORT>(cbField - 1)), nullptr);
+}
+
 void SetCheck(HWND hwndPage, ULONG id, LONG fValue)
 {
     WinSendDlgItemMsg(hwndPage, id, BM_SETCHECK, MPFROMSHORT(static_cast<USHORT>(fValue & 0xFFFF)), nullptr);

@@ -91,6 +91,7 @@ void OnClicked(HWND hwnd, ULONG id)
     case ID_FLOATONTOP:
         myset.fFloatOnTop = Toggled(myset.fFloatOnTop);
         SetCheck(hwnd, id, myset.fFloatOnTop);
+        WinSetKeepAbove(WinQueryWindow(hwndMain, QW_PARENT), myset.fFloatOnTop != 0);
         break;
     case ID_KB:
         ChooseUnits(hwnd, 1);

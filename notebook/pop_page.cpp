@@ -22,9 +22,12 @@ HWND hwndSpin;
 void OnInitDlg(HWND hwnd)
 {
     SetCheck(hwnd, ID_CHECKMAIL, myset.fCheckMail);
-    WinSetDlgItemText(hwnd, ID_SERVER, myset.szPopServer);
-    WinSetDlgItemText(hwnd, ID_USER, myset.szPopUser);
-    WinSetDlgItemText(hwnd, ID_PASSWORD, myset.szPopPassword);
+    SetTextLimit(hwnd, ID_SERVER, sizeof myset.szPopServer);
+    SetTextLimit(hwnd, ID_USER, sizeof myset.szPopUser);
+    SetTextLimit(hwnd, ID_PASSWORD, sizeof myset.szPopPassword);
+    SetItemFromField(hwnd, ID_SERVER, myset.szPopServer);
+    SetItemFromField(hwnd, ID_USER, myset.szPopUser);
+    SetItemFromField(hwnd, ID_PASSWORD, myset.szPopPassword);
     WinSetDlgItemShort(hwnd, ID_PORT, myset.usPopPort, FALSE);
     hwndSpin = WinWindowFromID(hwnd, ID_SPIN);
     WinSendMsg(hwndSpin, SPBM_SETLIMITS, MPFROMLONG(120), MPFROMLONG(1));

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bar/app.h"
+#include "controls/controls.h"
 #include "pm/ctls.h"
 #include "resources/ids.h"
 #include "shell/text.h"
@@ -305,6 +306,69 @@ TEST_F(Notebook, SecondSettingsCommandBringsTheOpenDialogForward)
              close_dialog();
          },
           [&] { EXPECT_FALSE(dialog()); } });
+}
+
+}
+
+namespace {
+
+// The top-level window that holds the focus.
+HWND focus_top_level()
+{
+    HWND hwnd = WinQueryFocus(HWND_DESKTOP);
+    while (hwnd && WinQueryWindow(hwnd, QW_PARENT) != HWND_DESKTOP)
+        hwnd = WinQueryWindow(hwnd, QW_PARENT);
+    return hwnd;
+}
+
+TEST_F(Notebook, FindPutsTheChosenFileIntoThePathEntryAndCancelChangesNothing)
+{
+    CopyText(settings.szMailer, "/usr/bin/oldreader");
+    kernel.set_file("/usr/bin/oldreader", "#!/bin/sh\n");
+    kernel.set_file("/usr/bin/reader", "#!/bin/sh\n");
+    struct Case {
+        char const* name;
+        ULONG button;
+    } const cases[] = { { "OK", DID_OK }, { "Cancel", DID_CANCEL } };
+    for (auto const& c : cases) {
+        std::string chosen;
+        run({ open_settings,
+              [&] { WinPostMsg(mailer_page(), WM_COMMAND, MPFROMSHORT(223), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE)); },
+              [&] {
+                  HWND file_dialog = focus_top_level();
+                  ASSERT_NE(file_dialog, dialog()) << c.name << ": the file dialog is up";
+                  // The fake kernel lists its names in capitals.
+                  WinSetDlgItemText(file_dialog, controls::FILEDLG_NAME, "READER");
+                  WinPostMsg(file_dialog, WM_COMMAND, MPFROMSHORT(static_cast<USHORT>(c.button)),
+                             MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+              },
+              [&] {
+                  chosen = item_text(mailer_page(), 220);
+                  close_dialog();
+              } });
+        if (c.button == DID_OK) {
+            EXPECT_EQ(chosen, "/usr/bin/READER") << c.name << ": opened in the stored path's folder";
+        } else {
+            EXPECT_EQ(chosen, "/usr/bin/oldreader") << c.name;
+        }
+        EXPECT_STREQ(myset.szMailer, "/usr/bin/oldreader") << c.name << ": only Apply stores it";
+    }
+}
+
+TEST_F(Notebook, PasswordEntryShowsAsterisksAndNeverCopies)
+{
+    CopyText(settings.szPopPassword, "secret1");
+    run({ open_settings, [&] {
+             HWND entry = WinWindowFromID(pop_page(), 211);
+             ASSERT_TRUE(entry);
+             EXPECT_EQ(item_text(pop_page(), 211), "secret1") << "the text is the password";
+             EXPECT_TRUE(WinQueryWindowULong(entry, QWL_STYLE) & ES_UNREADABLE);
+             session.driver()->set_clipboard_text("before");
+             WinSendMsg(entry, EM_SETSEL, MPFROM2SHORT(0, 7), nullptr);
+             WinSendMsg(entry, EM_COPY, nullptr, nullptr);
+             EXPECT_EQ(session.clipboard_text(), "before");
+             close_dialog();
+         } });
 }
 
 }

@@ -169,7 +169,8 @@ APIRET FakeKernel::list_directory(PCSZ name, std::vector<FileEntry>& out)
     bool found = prefix.size() == 3; // a drive's top always exists
     for (auto const& [key, file] : files) {
         if (key.size() <= prefix.size() || key.compare(0, prefix.size(), prefix) != 0) {
-            found = found || key + '\\' == prefix;
+            // A folder entered by name exists; a file is no folder, as on the host.
+            found = found || (key + '\\' == prefix && (file.attributes & FILE_DIRECTORY));
             continue;
         }
         found = true;
