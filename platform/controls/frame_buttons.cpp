@@ -1,11 +1,14 @@
-// WC_SYSMENU and WC_MINMAX: the frame's system-menu button and its minimise button. Both
-// speak to the frame, their parent, with WM_SYSCOMMAND.
+// WC_SYSMENU and WC_MINMAX: the frame's system-menu button, and its minimise and close
+// buttons (one control, the buttons its style names). They speak to the frame, their
+// parent, with WM_SYSCOMMAND: the close button's SC_CLOSE is the system menu's Close.
 // Not implemented: closing on a double click of the system-menu button, a maximise button,
 // SC_ commands other than the four of the menu.
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "base/resource.h"
+#include "pm/frame_metrics.h"
 
 #include "controls/common.h"
 #include "controls/controls.h"
@@ -76,12 +79,57 @@ void open_system_menu(HWND hwnd, SysMenuState& state)
     popup_from_button(hwnd, frame_of(hwnd), state.menu, PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_KEYBOARD);
 }
 
-// ---- The minimise button -------------------------------------------------------------
+// ---- The minimise and close buttons --------------------------------------------------
+
+namespace metrics = pm::frame_metrics;
+
+enum class Part { None, Minimize, Close };
 
 struct MinMaxState {
-    bool tracking { false };
-    bool pressed { false };
+    Part tracking { Part::None }; // the button the press went down on
+    bool pressed { false };       // and the pointer is still on it
 };
+
+metrics::MinMaxLayout buttons_of(HWND hwnd)
+{
+    RECTL rect {};
+    WinQueryWindowRect(hwnd, &rect);
+    return metrics::minmax_layout({ width(rect), height(rect) }, WinQueryWindowULong(hwnd, QWL_STYLE));
+}
+
+RECTL rect_of(metrics::MinMaxLayout const& l, Part part) { return part == Part::Close ? l.close : l.minimize; }
+
+Part part_at(HWND hwnd, MPARAM mp1)
+{
+    auto l = buttons_of(hwnd);
+    POINTL pt = mouse_point(mp1);
+    if (contains(l.close, pt.x, pt.y))
+        return Part::Close;
+    if (contains(l.minimize, pt.x, pt.y))
+        return Part::Minimize;
+    return Part::None;
+}
+
+// A short low bar, as a window shrunk to its bottom edge.
+void draw_minimize(HPS hps, RECTL const& rect, LONG shift)
+{
+    LONG w = width(rect), h = height(rect);
+    LONG x0 = rect.xLeft + w / 3 + shift, x1 = rect.xRight - w / 3 + shift;
+    LONG y = rect.yBottom + h / 4 + 1 - shift;
+    fill(hps, { x0, y, x1, y + 2 }, colour_black);
+}
+
+// A cross of two strokes, two pixels wide, in the middle third of the button.
+void draw_close(HPS hps, RECTL const& rect, LONG shift)
+{
+    LONG side = std::min(width(rect), height(rect)) / 3 + 1;
+    LONG x0 = rect.xLeft + (width(rect) - side) / 2 + shift;
+    LONG y0 = rect.yBottom + (height(rect) - side) / 2 - shift;
+    for (LONG i = 0; i < side; ++i) {
+        fill(hps, { x0 + i, y0 + i, x0 + i + 2, y0 + i + 1 }, colour_black);
+        fill(hps, { x0 + side - 2 - i, y0 + i, x0 + side - i, y0 + i + 1 }, colour_black);
+    }
+}
 
 void paint_minmax(HWND hwnd, MinMaxState const& state)
 {
@@ -89,13 +137,18 @@ void paint_minmax(HWND hwnd, MinMaxState const& state)
     RECTL rect {};
     WinQueryWindowRect(hwnd, &rect);
     fill(hps, rect, colour_face);
-    bevel(hps, rect, state.pressed ? Bevel::Sunken : Bevel::Raised);
-    // A short low bar, as a window shrunk to its bottom edge.
-    LONG w = width(rect), h = height(rect);
-    LONG shift = state.pressed ? 1 : 0;
-    LONG x0 = rect.xLeft + w / 3 + shift, x1 = rect.xRight - w / 3 + shift;
-    LONG y = rect.yBottom + h / 4 + 1 - shift;
-    fill(hps, { x0, y, x1, y + 2 }, colour_black);
+    auto l = buttons_of(hwnd);
+    for (Part part : { Part::Minimize, Part::Close }) {
+        RECTL r = rect_of(l, part);
+        if (width(r) <= 0 || height(r) <= 0)
+            continue;
+        bool down = state.pressed && state.tracking == part;
+        bevel(hps, r, down ? Bevel::Sunken : Bevel::Raised);
+        if (part == Part::Close)
+            draw_close(hps, r, down ? 1 : 0);
+        else
+            draw_minimize(hps, r, down ? 1 : 0);
+    }
     WinEndPaint(hps);
 }
 
@@ -105,14 +158,6 @@ void set_pressed(HWND hwnd, MinMaxState& state, bool pressed)
         state.pressed = pressed;
         WinInvalidateRect(hwnd, nullptr, FALSE);
     }
-}
-
-bool inside(HWND hwnd, MPARAM mp1)
-{
-    RECTL rect {};
-    WinQueryWindowRect(hwnd, &rect);
-    POINTL pt = mouse_point(mp1);
-    return contains(rect, pt.x, pt.y);
 }
 
 }
@@ -162,23 +207,27 @@ MRESULT MinMaxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return nullptr;
     case WM_BUTTON1DOWN:
     case WM_BUTTON1DBLCLK:
-        WinSetCapture(HWND_DESKTOP, hwnd);
-        state->tracking = true;
-        set_pressed(hwnd, *state, true);
+        state->tracking = part_at(hwnd, mp1);
+        if (state->tracking != Part::None) {
+            WinSetCapture(HWND_DESKTOP, hwnd);
+            set_pressed(hwnd, *state, true);
+        }
         return MRFROMLONG(TRUE);
     case WM_MOUSEMOVE:
-        if (state->tracking)
-            set_pressed(hwnd, *state, inside(hwnd, mp1));
+        if (state->tracking != Part::None)
+            set_pressed(hwnd, *state, part_at(hwnd, mp1) == state->tracking);
         break;
-    case WM_BUTTON1UP:
-        if (!state->tracking)
+    case WM_BUTTON1UP: {
+        Part part = std::exchange(state->tracking, Part::None);
+        if (part == Part::None)
             return MRFROMLONG(TRUE);
-        state->tracking = false;
         WinSetCapture(HWND_DESKTOP, NULLHANDLE);
         set_pressed(hwnd, *state, false);
-        if (inside(hwnd, mp1))
-            notify_owner(hwnd, frame_of(hwnd), Notice::SysCommand, SC_MINIMIZE, CMDSRC_PUSHBUTTON);
+        if (part_at(hwnd, mp1) == part)
+            notify_owner(hwnd, frame_of(hwnd), Notice::SysCommand, part == Part::Close ? SC_CLOSE : SC_MINIMIZE,
+                         CMDSRC_PUSHBUTTON);
         return MRFROMLONG(TRUE);
+    }
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

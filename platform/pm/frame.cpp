@@ -23,7 +23,7 @@ struct ControlKind {
 constexpr ControlKind control_kinds[] = {
     { FCF_SYSMENU, WC_SYSMENU, FID_SYSMENU },
     { FCF_TITLEBAR, WC_TITLEBAR, FID_TITLEBAR },
-    { FCF_MINBUTTON | FCF_MAXBUTTON, WC_MINMAX, FID_MINMAX },
+    { FCF_MINBUTTON | FCF_MAXBUTTON | FCF_CLOSEBUTTON, WC_MINMAX, FID_MINMAX },
 };
 
 frame_metrics::Parts parts_of(Window& frame)
@@ -32,7 +32,11 @@ frame_metrics::Parts parts_of(Window& frame)
     parts.border = frame_metrics::border_for(frame.frame_flags);
     parts.title_bar = child_with_id(frame, FID_TITLEBAR) != nullptr;
     parts.system_menu = child_with_id(frame, FID_SYSMENU) != nullptr;
-    parts.minimize_button = child_with_id(frame, FID_MINMAX) != nullptr;
+    if (Window* minmax = child_with_id(frame, FID_MINMAX)) {
+        ULONG buttons = frame_metrics::minmax_buttons(minmax->style);
+        parts.minimize_button = buttons & frame_metrics::minmax_minimize;
+        parts.close_button = buttons & frame_metrics::minmax_close;
+    }
     return parts;
 }
 
@@ -45,7 +49,8 @@ bool create_controls(HWND frame, ULONG flags, PCSZ title)
             continue;
         PCSZ text = kind.id == FID_TITLEBAR ? (title ? title : f->text.c_str()) : "";
         std::string copy = text;
-        if (!WinCreateWindow(frame, kind.window_class, copy.c_str(), WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, kind.id,
+        ULONG style = WS_VISIBLE | (kind.id == FID_MINMAX ? frame_metrics::minmax_buttons_for(flags) : 0);
+        if (!WinCreateWindow(frame, kind.window_class, copy.c_str(), style, 0, 0, 0, 0, frame, HWND_TOP, kind.id,
                              nullptr, nullptr))
             all = false;
     }
@@ -165,7 +170,7 @@ void layout_frame(Window& frame)
     };
     place(FID_SYSMENU, l.system_menu);
     place(FID_TITLEBAR, l.title_bar);
-    place(FID_MINMAX, l.minimize_button);
+    place(FID_MINMAX, l.minmax);
     place(FID_CLIENT, l.client);
 }
 

@@ -16,6 +16,22 @@ LONG border_for(ULONG frame_flags)
     return 0;
 }
 
+ULONG minmax_buttons(ULONG style)
+{
+    ULONG buttons = style & (minmax_minimize | minmax_close);
+    return buttons ? buttons : minmax_minimize;
+}
+
+ULONG minmax_buttons_for(ULONG frame_flags)
+{
+    ULONG buttons = 0;
+    if (frame_flags & (FCF_MINBUTTON | FCF_MAXBUTTON))
+        buttons |= minmax_minimize;
+    if (frame_flags & FCF_CLOSEBUTTON)
+        buttons |= minmax_close;
+    return buttons;
+}
+
 static RECTL box(LONG left, LONG bottom, LONG right, LONG top)
 {
     return { left, bottom, std::max(left, right), std::max(bottom, top) };
@@ -35,13 +51,28 @@ Layout layout(SIZEL frame, Parts const& parts)
         out.system_menu = box(left, row_bottom, std::min(right, left + button_width), top);
         title_left = out.system_menu.xRight;
     }
-    if (parts.minimize_button) {
-        out.minimize_button = box(std::max(title_left, right - button_width), row_bottom, right, top);
-        title_right = out.minimize_button.xLeft;
+    LONG buttons = (parts.minimize_button ? 1 : 0) + (parts.close_button ? 1 : 0);
+    if (buttons) {
+        out.minmax = box(std::max(title_left, right - buttons * button_width), row_bottom, right, top);
+        title_right = out.minmax.xLeft;
     }
     if (parts.title_bar)
         out.title_bar = box(title_left, row_bottom, title_right, top);
     out.client = box(left, b, right, row_bottom);
+    return out;
+}
+
+// The close button keeps the right end; the minimise button stands before it.
+MinMaxLayout minmax_layout(SIZEL control, ULONG buttons)
+{
+    buttons = minmax_buttons(buttons);
+    bool both = (buttons & minmax_minimize) && (buttons & minmax_close);
+    LONG each = both ? control.cx / 2 : control.cx;
+    MinMaxLayout out;
+    if (buttons & minmax_minimize)
+        out.minimize = box(0, 0, each, control.cy);
+    if (buttons & minmax_close)
+        out.close = box(control.cx - each, 0, control.cx, control.cy);
     return out;
 }
 

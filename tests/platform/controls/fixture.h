@@ -51,10 +51,12 @@ public:
         return hwnd;
     }
 
-    // A frame with a title bar, system menu and minimise button around a plain client.
-    HWND standard_frame(HWND* client, LONG x = 200, LONG y = 300, LONG cx = 320, LONG cy = 90)
+    // A frame with a title bar, system menu and minimise button (or the buttons that
+    // `buttons` names) around a plain client.
+    HWND standard_frame(HWND* client, LONG x = 200, LONG y = 300, LONG cx = 320, LONG cy = 90,
+                        ULONG buttons = FCF_MINBUTTON)
     {
-        ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_DLGBORDER;
+        ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | buttons | FCF_DLGBORDER;
         HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, plain_class, "Frame", 0, NULLHANDLE, 1, client);
         WinSetWindowPos(frame, HWND_TOP, x, y, cx, cy, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER);
         session.pump();

@@ -1,4 +1,5 @@
-// The frame's controls: dragging the title bar and the system menu's Close.
+// The frame's controls: dragging the title bar, the system menu's Close, the minimise and
+// close buttons.
 #include "fixture.h"
 
 #include <map>
@@ -117,6 +118,96 @@ TEST_F(ControlsTest, MinimiseButtonSendsMinimize)
     auto commands = received(recorder, frame, WM_SYSCOMMAND);
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(SHORT1FROMMP(commands[0].mp1), SC_MINIMIZE);
+}
+
+// A client that hears WM_CLOSE without ending the loop.
+MRESULT StayingWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    return msg == WM_CLOSE ? nullptr : PlainWndProc(hwnd, msg, mp1, mp2);
+}
+
+// One control holds the buttons the frame asks for, the close button at the right end; each
+// click sends its command, and a press that leaves its button before the release sends none.
+TEST_F(ControlsTest, MinimiseAndCloseButtonsSendTheirCommands)
+{
+    struct Case {
+        char const* name;
+        ULONG buttons;
+        LONG width;       // of the control
+        LONG press_x;     // in the control, and where the button comes up
+        LONG release_x;
+        USHORT command;   // 0: none
+    } const cases[] = {
+        { "close alone", FCF_CLOSEBUTTON, 25, 12, 12, SC_CLOSE },
+        { "minimise of both", FCF_MINBUTTON | FCF_CLOSEBUTTON, 50, 12, 12, SC_MINIMIZE },
+        { "close of both", FCF_MINBUTTON | FCF_CLOSEBUTTON, 50, 37, 37, SC_CLOSE },
+        { "off close onto minimise", FCF_MINBUTTON | FCF_CLOSEBUTTON, 50, 37, 12, 0 },
+        { "off close out of the frame", FCF_CLOSEBUTTON, 25, 12, 60, 0 },
+    };
+    for (auto const& c : cases) {
+        HWND client = NULLHANDLE;
+        HWND frame = standard_frame(&client, 200, 300, 320, 90, c.buttons);
+        HWND minmax = WinWindowFromID(frame, FID_MINMAX);
+        ASSERT_TRUE(minmax) << c.name;
+        WinSubclassWindow(client, StayingWndProc);
+        SWP at = position(minmax);
+        EXPECT_EQ(at.x + at.cx, 320 - 3) << c.name << ": at the right end of the title bar's row";
+        EXPECT_EQ(at.cx, c.width) << c.name;
+        EXPECT_EQ(position(WinWindowFromID(frame, FID_TITLEBAR)).cx, 320 - 6 - 25 - c.width) << c.name;
+        MsgRecorder recorder;
+        recorder.watch(frame);
+        recorder.watch(client);
+        session.press({ minmax, { c.press_x, 12 } });
+        session.move({ minmax, { c.release_x, 12 } });
+        session.release({ minmax, { c.release_x, 12 } });
+        session.pump();
+        auto commands = received(recorder, frame, WM_SYSCOMMAND);
+        if (!c.command) {
+            EXPECT_TRUE(commands.empty()) << c.name;
+        } else {
+            ASSERT_EQ(commands.size(), 1u) << c.name;
+            EXPECT_EQ(SHORT1FROMMP(commands[0].mp1), c.command) << c.name;
+            EXPECT_EQ(SHORT1FROMMP(commands[0].mp2), CMDSRC_PUSHBUTTON) << c.name;
+        }
+        // SC_CLOSE goes on as the system menu's Close does: WM_CLOSE, which the frame hands its client.
+        EXPECT_EQ(received(recorder, client, WM_CLOSE).size(), c.command == SC_CLOSE ? 1u : 0u) << c.name;
+        WinDestroyWindow(frame);
+        session.pump();
+    }
+}
+
+// The close button: a raised square with a black cross of two strokes in its middle third.
+TEST_F(ControlsTest, CloseButtonShowsACross)
+{
+    HWND client = NULLHANDLE;
+    HWND frame = standard_frame(&client, 200, 300, 320, 90, FCF_CLOSEBUTTON);
+    HWND minmax = WinWindowFromID(frame, FID_MINMAX);
+    auto image = session.capture(frame);
+    session.capture_png(frame, "/tmp/controls-close-button.png");
+    auto at = [&](LONG x, LONG y) {
+        POINTL p { x, y };
+        WinMapWindowPoints(minmax, frame, &p, 1);
+        return image.pixels[static_cast<std::size_t>(image.cy - 1 - p.y) * image.cx + p.x] & 0xFFFFFF;
+    };
+    struct Point {
+        char const* name;
+        LONG x, y;
+        std::uint32_t rgb;
+    } const points[] = {
+        { "the bevel's light top", 12, 24, 0xFFFFFF },
+        { "the bevel's shadow", 24, 0, 0x000000 },
+        { "the crossing", 12, 12, 0x000000 },
+        { "stroke, lower left", 8, 8, 0x000000 },
+        { "stroke, lower right", 16, 8, 0x000000 },
+        { "stroke, upper left", 8, 16, 0x000000 },
+        { "stroke, upper right", 16, 16, 0x000000 },
+        { "between the strokes, above", 12, 16, 0xCCCCCC },
+        { "between the strokes, below", 12, 8, 0xCCCCCC },
+        { "between the strokes, left", 8, 12, 0xCCCCCC },
+        { "outside the cross", 5, 12, 0xCCCCCC },
+    };
+    for (auto const& p : points)
+        EXPECT_EQ(at(p.x, p.y), p.rgb) << p.name;
 }
 
 }

@@ -1,5 +1,5 @@
 // The dialog manager's keyboard: tab order across a nested page, arrows in a group,
-// mnemonics, Enter, Esc, the close request, and keys that go on to a page's owner.
+// mnemonics, Enter, Esc, the close request and button, and keys that go on to a page's owner.
 #include "dialog_fixture.h"
 
 namespace {
@@ -163,6 +163,8 @@ TEST_F(DialogTest, EnterEscAndTheCloseRequestEndTheModalDialog)
         { "Esc", 203, key(VK_ESC), DID_CANCEL },
         { "Space on a push button", 202, key(VK_SPACE), 202 },
         { "the close request", 203, [](headless::Session& s, HWND d) { s.request_close(d); }, DID_CANCEL },
+        { "the close button", 203, [](headless::Session& s, HWND d) { s.click({ WinWindowFromID(d, FID_MINMAX), { 12, 12 } }); },
+          DID_CANCEL },
     };
     for (auto const& c : cases) {
         g_modal = true;

@@ -38,18 +38,49 @@ TEST(FrameMetrics, LayoutOfTheRowAndTheClient)
           { { 3, 72, 28, 97 }, { 28, 72, 172, 97 }, { 172, 72, 197, 97 }, { 3, 3, 197, 72 } } },
         { "title bar alone", { 3, true, false, false }, { {}, { 3, 72, 197, 97 }, {}, { 3, 3, 197, 72 } } },
         { "no border", { 0, true, true, false }, { { 0, 75, 25, 100 }, { 25, 75, 200, 100 }, {}, { 0, 0, 200, 75 } } },
+        { "close button", { 3, true, true, false, true },
+          { { 3, 72, 28, 97 }, { 28, 72, 172, 97 }, { 172, 72, 197, 97 }, { 3, 3, 197, 72 } } },
+        { "minimise and close", { 3, true, true, true, true },
+          { { 3, 72, 28, 97 }, { 28, 72, 147, 97 }, { 147, 72, 197, 97 }, { 3, 3, 197, 72 } } },
+        { "close button alone", { 3, false, false, false, true }, { {}, {}, { 172, 72, 197, 97 }, { 3, 3, 197, 72 } } },
     };
     for (auto const& c : cases) {
         auto got = layout({ 200, 100 }, c.parts);
         expect_rect(got.system_menu, c.want.system_menu, c.name);
         expect_rect(got.title_bar, c.want.title_bar, c.name);
-        expect_rect(got.minimize_button, c.want.minimize_button, c.name);
+        expect_rect(got.minmax, c.want.minmax, c.name);
         expect_rect(got.client, c.want.client, c.name);
     }
     // Too small for its parts: nothing turns inside out.
-    auto tiny = layout({ 0, 0 }, { 3, true, true, true });
+    auto tiny = layout({ 0, 0 }, { 3, true, true, true, true });
     EXPECT_GE(tiny.client.xRight, tiny.client.xLeft);
     EXPECT_GE(tiny.client.yTop, tiny.client.yBottom);
+    EXPECT_GE(tiny.minmax.xRight, tiny.minmax.xLeft);
+}
+
+// Inside the WC_MINMAX control the close button keeps the right end.
+TEST(FrameMetrics, ButtonsInsideTheMinMaxControl)
+{
+    using namespace pm::frame_metrics;
+    struct Case {
+        char const* name;
+        SIZEL size;
+        ULONG style;
+        MinMaxLayout want;
+    } const cases[] = {
+        { "minimise", { 25, 25 }, minmax_minimize, { { 0, 0, 25, 25 }, {} } },
+        { "no bits: minimise", { 25, 25 }, 0, { { 0, 0, 25, 25 }, {} } },
+        { "close", { 25, 25 }, minmax_close, { {}, { 0, 0, 25, 25 } } },
+        { "both", { 50, 25 }, minmax_minimize | minmax_close, { { 0, 0, 25, 25 }, { 25, 0, 50, 25 } } },
+    };
+    for (auto const& c : cases) {
+        auto got = minmax_layout(c.size, c.style);
+        expect_rect(got.minimize, c.want.minimize, c.name);
+        expect_rect(got.close, c.want.close, c.name);
+    }
+    EXPECT_EQ(minmax_buttons_for(FCF_TITLEBAR | FCF_SYSMENU | FCF_CLOSEBUTTON), minmax_close);
+    EXPECT_EQ(minmax_buttons_for(FCF_MINBUTTON | FCF_CLOSEBUTTON), minmax_minimize | minmax_close);
+    EXPECT_EQ(minmax_buttons_for(FCF_TITLEBAR), 0u);
 }
 
 TEST_F(FrameTest, CalcFrameRectBothWaysWithAndWithoutTitleBar)
