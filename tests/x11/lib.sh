@@ -8,6 +8,10 @@ CNF_SIZE=1176
 
 x11_pids=()
 
+# For a bar whose X server a test takes away: under LeakSanitizer, Xlib's allocations for the
+# dead connection are not the bar's leaks (start_orvel with LSAN_OPTIONS=$DEAD_DISPLAY_LSAN).
+DEAD_DISPLAY_LSAN="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp:print_suppressions=0"
+
 fail() {
     echo "FAIL: $*" >&2
     if [[ -n "${WORK:-}" && -n "${ARTIFACTS:-}" ]]; then

@@ -48,7 +48,7 @@ expect_saved wm_close 500 $((SCREEN_H - 100 - h))
 # 4. The display goes away under the bar: it saves, then ends as X clients do, with one
 # line on stderr and status 1.
 : >"$ORVEL_LOG"
-start_orvel
+LSAN_OPTIONS=$DEAD_DISPLAY_LSAN start_orvel
 wait_for_window 20
 kill -TERM "$XVFB_PID"
 wait_for_exit "$ORVEL_PID" 15
