@@ -8,7 +8,7 @@ packages=(
   libx11-dev libxtst-dev libxrandr-dev libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
   libssl-dev ca-certificates
   googletest libgtest-dev libbenchmark-dev
-  xvfb xserver-xephyr xdotool xclip x11-utils x11-xserver-utils wmctrl openbox imagemagick valgrind
+  xvfb xserver-xephyr xdotool xclip x11-utils x11-xserver-utils wmctrl openbox imagemagick valgrind strace
   dpkg-dev desktop-file-utils libglib2.0-bin man-db
   dovecot-core dovecot-pop3d openssl
   locales
