@@ -7,7 +7,7 @@
 # Environment (seconds unless stated):
 #   BENCH_STARTS=5      start-ups to time (the median is reported)
 #   BENCH_SETTLE=10     time the bar runs before the measurement window opens
-#   BENCH_MEASURE=120   the measurement window
+#   BENCH_MEASURE=120   the measurement window; VmRSS a minute into it is set against its end
 #   BENCH_CALLGRIND=0   1: also count instructions per 3-second refresh cycle under callgrind
 #   BENCH_CALLGRIND_SECONDS=60 (a minute holds one change of the clock's minute)
 #
@@ -107,7 +107,12 @@ steady() {
         wm0=$(cpu_us "$wm_pid")
         wmsw0=$(voluntary_switches "$wm_pid")
     fi
-    sleep "$MEASURE"
+    # Memory a minute into the window, against the end: a bar that runs for weeks must not grow.
+    local first=$((MEASURE < 60 ? MEASURE : 60))
+    sleep "$first"
+    local rss_minute
+    rss_minute=$(status_kb "$ORVEL_PID" VmRSS)
+    sleep $((MEASURE - first))
     local bar x bsw xsw wm="-" wmsw="-"
     bar=$(ms_between "$bar0" "$(cpu_us "$ORVEL_PID")")
     x=$(ms_between "$x0" "$(cpu_us "$XVFB_PID")")
@@ -124,7 +129,10 @@ steady() {
     stop_orvel
     printf '%-10s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n' "$label" "$bar" "$x" "$wm" "$bsw" "$xsw" \
         "$wmsw" "$hwm" "$rss" "$pss"
+    DRIFT+=("$(awk -v l="$label" -v a="$rss_minute" -v b="$rss" -v m="$MEASURE" \
+        'BEGIN { printf "%-10s VmRSS %d KiB after 1 min, %d KiB after %d s: %+.2f %%", l, a, b, m, (b - a) * 100 / a }')")
 }
+DRIFT=()
 
 # callgrind_cycle: instructions of the bar per 3-second refresh cycle, averaged.
 callgrind_cycle() {
@@ -166,6 +174,8 @@ printf '%-10s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n' "run" "bar CPU" "X CPU" "WM
 steady "no WM"
 start_openbox
 steady "openbox"
+echo
+printf '%s\n' "${DRIFT[@]}"
 
 if [[ "${BENCH_CALLGRIND:-0}" == 1 ]]; then
     echo
