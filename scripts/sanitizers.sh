@@ -4,6 +4,7 @@
 #   address  AddressSanitizer with UndefinedBehaviorSanitizer: every headless and kernel test
 #            program, then the bar itself in the scripts on a real X server
 #   thread   ThreadSanitizer: the window system's tests and the mail check's tests
+# and under both, the whole bar against hostile POP3 peers (tests/mail/hostile).
 #
 #   scripts/sanitizers.sh [address|thread]...   (both when none is named)
 set -euo pipefail
@@ -11,9 +12,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 base=${ORVEL_SANITIZE_BUILD_DIR:-$top/build}
 
 address_programs=(test_pm test_gpi test_display test_x11 test_dialogs test_controls test_kernel test_status
-                  test_app test_mail)
+                  test_app test_mail hostile_peers)
 address_x11=(orvel orvel_gallery xdnd_drop)
-thread_programs=(test_pm test_mail)
+thread_programs=(test_pm test_mail hostile_peers)
 
 export FONTCONFIG_FILE=$top/tests/support/fonts.conf
 export TZ=UTC
@@ -32,7 +33,7 @@ run_programs() {
     shift
     for program in "$@"; do
         if "$dir/tests/$program" --gtest_brief=1 >"$dir/$program.log" 2>&1; then
-            echo "   $program: $(grep -E '^\[  PASSED  \]' "$dir/$program.log")"
+            echo "   $program: $(grep -E '^(\[  PASSED  \]|PASS$)' "$dir/$program.log")"
         else
             echo "   $program FAILED:"
             tail -n 40 "$dir/$program.log"
