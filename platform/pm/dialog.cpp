@@ -155,15 +155,32 @@ void take_first_focus(HWND dialog)
         WinSetFocus(HWND_DESKTOP, first);
 }
 
-// The owner's top-level window, when the dialog is to disable it while it runs.
-HWND owner_to_disable(Window& dialog)
+// The owner's top-level window, when it is another than the dialog's own.
+Window* owner_top_level(Window& dialog)
 {
     Window* owner = window_from_handle(dialog.owner);
     Window* top = owner ? top_level_window(*owner) : nullptr;
-    Window* own_top = top_level_window(dialog);
-    if (!top || !top->enabled() || top == own_top)
-        return NULLHANDLE;
-    return top->handle;
+    return top && top != top_level_window(dialog) ? top : nullptr;
+}
+
+// The owner's top-level window, when the dialog is to disable it while it runs.
+HWND owner_to_disable(Window& dialog)
+{
+    Window* top = owner_top_level(dialog);
+    return top && top->enabled() ? top->handle : NULLHANDLE;
+}
+
+// The focus goes back where it was; when it was nowhere (the owner never had it), the
+// owner's top-level window takes it, so the keyboard does not stay with a closed dialog.
+void give_focus_back(HWND previous_focus, HWND owner_top)
+{
+    if (previous_focus && WinIsWindow(NULLHANDLE, previous_focus)) {
+        WinSetFocus(HWND_DESKTOP, previous_focus);
+        return;
+    }
+    Window* top = window_from_handle(owner_top);
+    if (top && top->visible())
+        WinSetWindowPos(owner_top, NULLHANDLE, 0, 0, 0, 0, SWP_ACTIVATE);
 }
 
 }
@@ -232,6 +249,8 @@ ULONG WinProcessDlg(HWND hwndDlg)
     if (!w || !w->dialog)
         return DID_ERROR;
     HWND previous_focus = w->dialog->focus_before;
+    Window* owner = owner_top_level(*w);
+    HWND owner_handle = owner ? owner->handle : NULLHANDLE;
     HWND owner_top = owner_to_disable(*w);
     if (owner_top)
         WinEnableWindow(owner_top, FALSE);
@@ -255,8 +274,7 @@ ULONG WinProcessDlg(HWND hwndDlg)
     ULONG result = (w && w->dialog && w->dialog->dismissed) ? w->dialog->result : DID_ERROR;
     if (owner_top && WinIsWindow(NULLHANDLE, owner_top))
         WinEnableWindow(owner_top, TRUE);
-    if (previous_focus && WinIsWindow(NULLHANDLE, previous_focus))
-        WinSetFocus(HWND_DESKTOP, previous_focus);
+    give_focus_back(previous_focus, owner_handle);
     return result;
 }
 

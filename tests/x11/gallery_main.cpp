@@ -1,10 +1,13 @@
 // The gallery dialog on a real screen: it runs modally until a command ends it, then prints
-// the state of its buttons for the script that drove it.
+// the state of its buttons for the script that drove it. With --owner it is owned by a
+// window of its own, which stays until it is typed a "q", printing the keys it is typed.
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 #include "gallery.h"
 #include "pm/ctls.h"
+#include "pm/gpi.h"
 
 namespace {
 
@@ -30,14 +33,52 @@ MRESULT ReportingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     return GalleryDlgProc(hwnd, msg, mp1, mp2);
 }
 
+MRESULT OwnerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == WM_CHAR && (SHORT1FROMMP(mp1) & KC_CHAR) && !(SHORT1FROMMP(mp1) & KC_KEYUP)) {
+        ULONG ch = CHARFROMMP(mp1, mp2);
+        std::printf("owner key %c\n", ch < 128 ? static_cast<char>(ch) : '?');
+        std::fflush(stdout);
+        if (ch == 'q')
+            WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
+        return MRFROMLONG(TRUE);
+    }
+    if (msg == WM_PAINT) {
+        RECTL rect {};
+        HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+        WinQueryWindowRect(hwnd, &rect);
+        WinFillRect(hps, &rect, CLR_PALEGRAY);
+        WinEndPaint(hps);
+        return nullptr;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-int main()
+// A frame at the screen's right, away from the gallery.
+HWND make_owner(HAB hab)
+{
+    WinRegisterClass(hab, "gallery.owner", OwnerWndProc, 0, 0);
+    ULONG flags = FCF_TITLEBAR | FCF_DLGBORDER;
+    HWND client = NULLHANDLE;
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "gallery.owner", "Gallery owner", 0, NULLHANDLE,
+                                    1, &client);
+    WinSetWindowPos(frame, HWND_TOP, 600, 500, 300, 100, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER);
+    return client;
+}
+
+}
+
+int main(int argc, char** argv)
 {
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
-    ULONG result = WinDlgBox(HWND_DESKTOP, NULLHANDLE, ReportingDlgProc, NULLHANDLE, IDD_GALLERY, nullptr);
+    HWND owner = argc > 1 && std::strcmp(argv[1], "--owner") == 0 ? make_owner(hab) : NULLHANDLE;
+    ULONG result = WinDlgBox(HWND_DESKTOP, owner, ReportingDlgProc, NULLHANDLE, IDD_GALLERY, nullptr);
     std::printf("result %lu\n", static_cast<unsigned long>(result));
+    std::fflush(stdout);
+    QMSG qmsg {};
+    while (owner && WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0))
+        WinDispatchMsg(hab, &qmsg);
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
     return 0;

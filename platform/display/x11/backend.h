@@ -49,6 +49,7 @@ struct TopWindow {
     bool wm_managed { false };      // a window manager has set WM_STATE on it
     bool unobscured { false };      // fully visible since the last VisibilityNotify
     bool focused { false };
+    bool activate_on_map { false }; // activate() came before the server mapped the window
     bool minimized { false };
     bool keep_above { false };      // _NET_WM_STATE_ABOVE asked for
     bool sticky { false };          // on every desktop, out of pagers (the bar's own frame)

@@ -255,6 +255,7 @@ void Backend::show(TopLevel handle, bool visible)
     window->shown = visible;
     if (!visible) {
         window->unobscured = false;
+        window->activate_on_map = false;
         if (window->role == Role::Popup)
             XUnmapWindow(m_display, window->xid);
         else
@@ -342,10 +343,15 @@ void Backend::restore(TopLevel handle)
     XFlush(m_display);
 }
 
+// A window that is shown but not yet mapped (a dialog that has just appeared) takes the
+// focus once the server maps it: X refuses the focus to a window that is not viewable.
 void Backend::activate(TopLevel handle)
 {
     TopWindow* window = lookup(handle);
-    if (!window || !window->mapped)
+    if (!window || !window->shown)
+        return;
+    window->activate_on_map = !window->mapped;
+    if (!window->mapped)
         return;
     if (window->wm_managed) {
         // Source 1: an application asks, with the time of the user's latest action.
@@ -386,6 +392,8 @@ void Backend::handle_map(TopLevel handle, TopWindow& window, Events& events)
     }
     if (!window.wm_managed)
         set_minimized(handle, window, false, events);
+    if (window.activate_on_map)
+        activate(handle);
 }
 
 void Backend::handle_unmap(TopLevel handle, TopWindow& window, Events& events)

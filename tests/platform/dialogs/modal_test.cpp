@@ -82,6 +82,36 @@ TEST_F(ModalTest, NestedDialogsUnwindInOrderAndGiveTheFocusBack)
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), owner) << "the focus is back where it was";
 }
 
+// The display's keyboard focus goes to the dialog while it runs and then to its owner's
+// window, whether the owner had the focus before or never had it.
+TEST_F(ModalTest, TheDialogTakesTheKeyboardAndGivesItToTheOwner)
+{
+    struct Case {
+        char const* name;
+        HWND focus_before;
+        HWND focus_after;
+    } const cases[] = {
+        { "the owner had the focus", owner, owner },
+        { "nothing had the focus", NULLHANDLE, owner },
+    };
+    for (auto const& c : cases) {
+        WinSetFocus(HWND_DESKTOP, c.focus_before);
+        session.pump();
+        display::TopLevel while_up = display::NoTopLevel, dialog = display::NoTopLevel;
+        session.run_script({ [&] {
+            HWND shown = shown_dialog(230);
+            dialog = session.top_level(shown);
+            while_up = session.driver()->focused();
+            WinDismissDlg(shown, DID_OK);
+        } });
+        EXPECT_EQ(WinDlgBox(HWND_DESKTOP, owner, PlainDlgProc, NULLHANDLE, 230, nullptr), DID_OK) << c.name;
+        pm::set_idle_hook({});
+        EXPECT_EQ(while_up, dialog) << c.name << ": the dialog did not take the keyboard";
+        EXPECT_EQ(session.driver()->focused(), session.top_level(owner_frame)) << c.name;
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), c.focus_after) << c.name;
+    }
+}
+
 TEST_F(ModalTest, TheOwnersTimersRunWhileTheDialogIsUp)
 {
     MsgRecorder recorder;
