@@ -1,0 +1,156 @@
+# A private dovecot for the POP3 tests and benchmarks: its own configuration in a temporary
+# directory, a plain listener on a free loopback port, a TLS listener on port 995 of two
+# loopback addresses of its own (the certificate, from a test CA made here, names only the
+# first), and two users: alice (3 messages) and bob (none).
+# Source it, then: dovecot_start DIR; afterwards dovecot_stop. Sets POP_PORT, TLS_ADDR,
+# OTHER_ADDR, CA_FILE.
+
+MAIL_USER=orvelmail
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+dovecot_install() {
+    command -v dovecot >/dev/null && return 0
+    as_root apt-get update -q
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+        dovecot-core dovecot-pop3d openssl
+}
+
+# port_free ADDR PORT: nothing answers there.
+port_free() {
+    ! (exec 3<>"/dev/tcp/$1/$2") 2>/dev/null
+}
+
+greets() {
+    { exec 3<>"/dev/tcp/127.0.0.1/$POP_PORT"; } 2>/dev/null || return 1
+    local line=
+    read -r -t 2 line <&3 || true
+    exec 3>&-
+    [[ "$line" == "+OK"* ]]
+}
+
+tls_greets() {
+    # The server closes after QUIT, which ends s_client.
+    printf 'QUIT\r\n' | timeout 5 openssl s_client -connect "$TLS_ADDR:995" -quiet 2>/dev/null | head -n 1 |
+        grep -q '^+OK'
+}
+
+dovecot_certificates() {
+    local d=$1
+    openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Orvel test CA" \
+        -keyout "$d/ca.key" -out "$d/ca.pem" 2>/dev/null
+    openssl req -newkey rsa:2048 -nodes -subj "/CN=$TLS_ADDR" -keyout "$d/server.key" -out "$d/server.csr" 2>/dev/null
+    printf 'subjectAltName=IP:%s\nbasicConstraints=CA:FALSE\n' "$TLS_ADDR" >"$d/server.ext"
+    openssl x509 -req -in "$d/server.csr" -CA "$d/ca.pem" -CAkey "$d/ca.key" -CAcreateserial -days 2 \
+        -extfile "$d/server.ext" -out "$d/server.pem" 2>/dev/null
+    CA_FILE=$d/ca.pem
+}
+
+dovecot_mailboxes() {
+    local d=$1 uid gid n
+    id "$MAIL_USER" >/dev/null 2>&1 ||
+        as_root useradd --system --no-create-home --shell /usr/sbin/nologin "$MAIL_USER"
+    uid=$(id -u "$MAIL_USER")
+    gid=$(id -g "$MAIL_USER")
+    MAIL_UID=$uid
+    for user in alice bob; do
+        mkdir -p "$d/mail/$user/Maildir/"{cur,new,tmp}
+    done
+    for n in 1 2 3; do
+        printf 'From: someone@example.org\r\nTo: alice@example.org\r\nSubject: test %s\r\n\r\nMessage %s.\r\n' \
+            "$n" "$n" >"$d/mail/alice/Maildir/new/100000000$n.M$n.orvel"
+    done
+    printf 'alice:{PLAIN}secret1:%s:%s::%s/mail/alice\nbob:{PLAIN}secret2:%s:%s::%s/mail/bob\n' \
+        "$uid" "$gid" "$d" "$uid" "$gid" "$d" >"$d/users"
+    as_root chown -R "$uid:$gid" "$d/mail"
+    chmod 755 "$d" "$(dirname "$d")"
+}
+
+dovecot_config() {
+    local d=$1
+    cat >"$d/dovecot.conf" <<CONF
+protocols = pop3
+listen = 127.0.0.1
+base_dir = $d/run
+state_dir = $d/state
+log_path = $d/dovecot.log
+default_internal_user = dovecot
+default_login_user = dovenull
+first_valid_uid = $MAIL_UID
+last_valid_uid = 0
+mail_location = maildir:~/Maildir
+disable_plaintext_auth = no
+auth_failure_delay = 0
+ssl = yes
+ssl_cert = <$d/server.pem
+ssl_key = <$d/server.key
+ssl_min_protocol = TLSv1.2
+passdb {
+  driver = passwd-file
+  args = $d/users
+}
+passdb {
+  driver = static
+  args = nopassword=y nodelay=y
+  result_success = continue-fail
+}
+userdb {
+  driver = passwd-file
+  args = $d/users
+}
+service pop3-login {
+  inet_listener pop3 {
+    port = $POP_PORT
+    ssl = no
+  }
+  inet_listener pop3s {
+    address = $TLS_ADDR $OTHER_ADDR
+    port = 995
+    ssl = yes
+  }
+}
+CONF
+}
+
+# dovecot_start DIR: tries a few ports and addresses until one instance greets.
+dovecot_start() {
+    local d=$1 attempt
+    DOVECOT_DIR=$d
+    dovecot_install || { echo "dovecot is not installed" >&2; return 1; }
+    mkdir -p "$d/run" "$d/state"
+    dovecot_mailboxes "$d"
+    for attempt in 1 2 3 4 5; do
+        POP_PORT=$((20000 + RANDOM % 30000))
+        local n=$((2 + RANDOM % 250))
+        TLS_ADDR=127.0.$n.1 OTHER_ADDR=127.0.$n.2
+        port_free 127.0.0.1 "$POP_PORT" && port_free "$TLS_ADDR" 995 && port_free "$OTHER_ADDR" 995 || continue
+        dovecot_certificates "$d"
+        dovecot_config "$d"
+        dovecot -F -c "$d/dovecot.conf" >>"$d/dovecot.out" 2>&1 &
+        DOVECOT_PID=$!
+        local i
+        for ((i = 0; i < 100; i++)); do
+            kill -0 "$DOVECOT_PID" 2>/dev/null || break
+            greets && tls_greets && return 0
+            sleep 0.05
+        done
+        dovecot_stop
+    done
+    echo "dovecot did not start: $(tail -n 5 "$d/dovecot.log" "$d/dovecot.out" 2>/dev/null)" >&2
+    return 1
+}
+
+dovecot_stop() {
+    [[ -n "${DOVECOT_PID:-}" ]] || return 0
+    kill -TERM "$DOVECOT_PID" 2>/dev/null || true
+    local i
+    for ((i = 0; i < 100; i++)); do
+        kill -0 "$DOVECOT_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -KILL "$DOVECOT_PID" 2>/dev/null || true
+    wait "$DOVECOT_PID" 2>/dev/null || true
+    DOVECOT_PID=
+}

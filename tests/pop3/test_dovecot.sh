@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The mailbox check against a real POP3 server: a private dovecot on loopback, plain and
+# over TLS, through the check driver; then the bar on a private X server, pointed at it,
+# showing the count and the green envelope, and the box for a wrong password.
+#
+#   test_dovecot.sh <path to pop_check> <path to orvel>
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/../x11/lib.sh"
+source "$here/dovecot.sh"
+
+CHECK=${1:?usage: test_dovecot.sh POP_CHECK ORVEL}
+x11_begin pop3 "${2:-}"
+trap 'dovecot_stop; x11_cleanup' EXIT
+dovecot_start "$WORK/dovecot" || fail "no dovecot"
+note "dovecot: plain 127.0.0.1:$POP_PORT, TLS $TLS_ADDR:995 (and $OTHER_ADDR:995, not in the certificate)"
+
+# expect LABEL WANTED [ENV...] -- ARGS: one check and what it printed.
+expect() {
+    local label=$1 wanted=$2 got
+    shift 2
+    local envs=()
+    while [[ $1 != -- ]]; do envs+=("$1"); shift; done
+    shift
+    got=$(env "${envs[@]}" SSL_CERT_DIR="$WORK/no-certs" timeout 70 "$CHECK" "$@") || fail "$label: the check failed to run"
+    [[ "$got" == "$wanted" ]] || fail "$label: got \"$got\", wanted \"$wanted\""
+    note "$label: $got"
+}
+
+mkdir -p "$WORK/no-certs"
+expect "3 messages" "3" -- 127.0.0.1 "$POP_PORT" alice secret1
+expect "empty mailbox" "0" -- 127.0.0.1 "$POP_PORT" bob secret2
+expect "wrong password" "-1 wrong passwd" -- 127.0.0.1 "$POP_PORT" alice secret2
+expect "TLS, test CA trusted" "3" SSL_CERT_FILE="$CA_FILE" -- "$TLS_ADDR" 995 alice secret1
+expect "TLS, CA not trusted" "-2" SSL_CERT_FILE="$WORK/no-certs/none.pem" -- "$TLS_ADDR" 995 alice secret1
+expect "TLS, name not in the certificate" "-2" SSL_CERT_FILE="$CA_FILE" -- "$OTHER_ADDR" 995 alice secret1
+
+# ---- The bar -------------------------------------------------------------------------
+cnf_text() {
+    printf '%s\0' "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+cnf_port() {
+    printf "$(printf '\\x%02x\\x%02x' $(($3 & 255)) $((($3 >> 8) & 255)))" |
+        dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+mail_cnf() {
+    cnf_set "$WORK/orvel.cnf" $((0x54)) 1         # fCheckMail
+    cnf_text "$WORK/orvel.cnf" $((0xC0)) 127.0.0.1 # szPopServer
+    cnf_port "$WORK/orvel.cnf" $((0x140)) "$POP_PORT"
+    cnf_text "$WORK/orvel.cnf" $((0x142)) alice
+    cnf_text "$WORK/orvel.cnf" $((0x182)) "$1"
+}
+
+# The green pixels of the button's strip at the bar's right end.
+envelope_green() {
+    frame_geometry "$WID"
+    screenshot "$1"
+    read -r GREEN _ < <(pixels_matching "$SHOT" $((GX + GW - 20)) "$GY" 17 "$GH" green)
+}
+
+copy_text() {
+    open_menu
+    xdotool key c
+    wait_until 5 popup_gone || fail "the menu stayed open after Copy"
+    BAR_TEXT=$(xclip -o -selection clipboard 2>/dev/null || true)
+}
+
+shows_mail() {
+    copy_text
+    [[ "$BAR_TEXT" == *"Mail: 3"* ]]
+}
+
+start_xvfb
+default_cnf "$WORK/orvel.cnf"
+mail_cnf secret1
+start_orvel
+wait_for_window 20
+envelope_green before
+((GREEN == 0)) || fail "the envelope is green before any check"
+open_menu
+click_menu_item 2 # CheckPOP
+wait_until 5 popup_gone || fail "the menu stayed open after CheckPOP"
+wait_until 20 shows_mail || fail "the bar never showed \"Mail: 3\": \"$BAR_TEXT\""
+note "bar: \"$BAR_TEXT\""
+envelope_green mail
+((GREEN > 0)) || fail "the envelope did not turn green (see $SHOT)"
+note "envelope: $GREEN green pixels ($SHOT)"
+close_from_menu
+
+# A wrong password: the bar stays alive and shows the box "wrong passwd", titled "error".
+mail_cnf secret2
+start_orvel
+wait_for_window 20
+open_menu
+click_menu_item 2
+find_box() { BOX=$(xdotool search --onlyvisible --name '^error$' 2>/dev/null | head -n 1); [[ -n "$BOX" ]]; }
+wait_until 20 find_box || fail "no box titled \"error\" appeared"
+screenshot wrong_passwd
+note "box $BOX ($SHOT)"
+kill -0 "$ORVEL_PID" || fail "the bar ended"
+frame_geometry "$BOX"
+xdotool mousemove $((GX + GW / 2)) $((GY + GH - 27)) sleep 0.1 click 1 # OK
+box_gone() { ! find_box; }
+wait_until 5 box_gone || fail "the box stayed after OK"
+close_from_menu
+note "PASS"
