@@ -2,7 +2,7 @@
 #include "mail/mail.h"
 
 #include "bar/bar.h"
-#include "mail/check.h"
+#include "mail/pop3/check.h"
 #include "mail/pop_settings.h"
 #include "pm/ctls.h"
 #include "pm/win.h"

@@ -115,7 +115,7 @@ done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<' $app_dirs ||
 # TLS stays inside the one file of the mail check that speaks it.
 while IFS= read -r line; do
   report "TLS outside the mail check's connection: $line"
-done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<openssl/' $app_dirs | grep -v '^mail/tls_link\.cpp:' || true)
+done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<openssl/' $app_dirs | grep -v '^mail/pop3/tls_link\.cpp:' || true)
 
 # The time of day comes from the kernel's clock, so tests can run the program on theirs.
 while IFS= read -r line; do

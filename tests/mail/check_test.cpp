@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "mail/check.h"
+#include "mail/pop3/check.h"
 #include "mail/fake_pop3.h"
-#include "mail/resolve.h"
+#include "mail/pop3/resolve.h"
 
 namespace {
 

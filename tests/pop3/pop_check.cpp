@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "mail/check.h"
+#include "mail/pop3/check.h"
 #include "shell/text.h"
 
 int main(int argc, char** argv)

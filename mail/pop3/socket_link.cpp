@@ -1,5 +1,5 @@
 // The plain connection: a non-blocking socket, each wait in poll() with its bound.
-#include "mail/socket_link.h"
+#include "mail/pop3/socket_link.h"
 
 #include <cerrno>
 #include <chrono>

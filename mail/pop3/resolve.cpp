@@ -1,6 +1,6 @@
 // The server's address: the dotted form first, then a name lookup that overlapping checks
 // may run at once.
-#include "mail/resolve.h"
+#include "mail/pop3/resolve.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

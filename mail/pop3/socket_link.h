@@ -3,7 +3,7 @@
 
 #include <netinet/in.h>
 
-#include "mail/link.h"
+#include "mail/pop3/link.h"
 #include "pm/types.h"
 
 class SocketLink final : public Link {

@@ -1,5 +1,5 @@
 // TLS over the check's socket with OpenSSL, non-blocking, so every wait keeps its bound.
-#include "mail/tls_link.h"
+#include "mail/pop3/tls_link.h"
 
 #include <arpa/inet.h>
 #include <openssl/err.h>
@@ -7,7 +7,7 @@
 #include <openssl/x509v3.h>
 #include <poll.h>
 
-#include "mail/socket_link.h"
+#include "mail/pop3/socket_link.h"
 
 TlsLink::TlsLink(SocketLink& socket, CheckClock const& clock)
     : m_socket(socket)

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "mail/link.h"
+#include "mail/pop3/link.h"
 #include "pm/types.h"
 
 // What a check found: a count, -1 or -2; with a refusal, the box's text, shown before the

@@ -2,7 +2,7 @@
 // SSL_CERT_DIR honoured), the server's name checked, TLS 1.2 or newer.
 #pragma once
 
-#include "mail/link.h"
+#include "mail/pop3/link.h"
 
 struct ssl_ctx_st;
 struct ssl_st;

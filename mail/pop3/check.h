@@ -2,8 +2,8 @@
 // in, what it found out.
 #pragma once
 
-#include "mail/dialogue.h"
-#include "mail/link.h"
+#include "mail/pop3/dialogue.h"
+#include "mail/pop3/link.h"
 #include "mail/pop_settings.h"
 
 // The port on which the dialogue runs inside TLS; on every other port it is plain.

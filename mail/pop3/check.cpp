@@ -9,11 +9,11 @@
 // | a receive fails, the server closes, time is up | -2            |
 // | USER or PASS refused                           | -1 and a box  |
 // | otherwise                                      | the STAT count|
-#include "mail/check.h"
+#include "mail/pop3/check.h"
 
-#include "mail/resolve.h"
-#include "mail/socket_link.h"
-#include "mail/tls_link.h"
+#include "mail/pop3/resolve.h"
+#include "mail/pop3/socket_link.h"
+#include "mail/pop3/tls_link.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The dialogue on the wire, byte for byte: each command in one send, each reply one receive.
-#include "mail/dialogue.h"
+#include "mail/pop3/dialogue.h"
 
 #include <cstring>
 
