@@ -20,6 +20,7 @@ command -v fetchmail >/dev/null || as_root env DEBIAN_FRONTEND=noninteractive ap
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/orvel-bench-pop3.XXXXXX")
 trap 'dovecot_stop; rm -rf "$WORK"' EXIT
+chmod 711 "$WORK" # the mail user enters it, no more
 dovecot_start "$WORK/dovecot"
 
 export HOME=$WORK # fetchmail keeps its state there

@@ -3,7 +3,7 @@
 # loopback addresses of its own (the certificate, from a test CA made here, names only the
 # first), and two users: alice (3 messages) and bob (none).
 # Source it, then: dovecot_start DIR; afterwards dovecot_stop. Sets POP_PORT, TLS_ADDR,
-# OTHER_ADDR, CA_FILE.
+# OTHER_ADDR, CA_FILE. DIR is made here; the mail user must be able to enter its parents.
 
 MAIL_USER=orvelmail
 
@@ -65,7 +65,7 @@ dovecot_mailboxes() {
     printf 'alice:{PLAIN}secret1:%s:%s::%s/mail/alice\nbob:{PLAIN}secret2:%s:%s::%s/mail/bob\n' \
         "$uid" "$gid" "$d" "$uid" "$gid" "$d" >"$d/users"
     as_root chown -R "$uid:$gid" "$d/mail"
-    chmod 755 "$d" "$(dirname "$d")"
+    chmod 711 "$d"
 }
 
 dovecot_config() {

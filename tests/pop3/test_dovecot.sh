@@ -12,6 +12,7 @@ source "$here/dovecot.sh"
 CHECK=${1:?usage: test_dovecot.sh POP_CHECK ORVEL}
 x11_begin pop3 "${2:-}"
 trap 'dovecot_stop; x11_cleanup' EXIT
+chmod 711 "$WORK" # the mail user enters it, no more
 dovecot_start "$WORK/dovecot" || fail "no dovecot"
 note "dovecot: plain 127.0.0.1:$POP_PORT, TLS $TLS_ADDR:995 (and $OTHER_ADDR:995, not in the certificate)"
 
