@@ -2,6 +2,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
+#include <system_error>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,7 +15,9 @@ public:
     TempDir()
     {
         std::string templ = (std::filesystem::temp_directory_path() / "orvel-test-XXXXXX").string();
-        m_path = mkdtemp(templ.data()) ? templ : std::string();
+        if (!mkdtemp(templ.data()))
+            throw std::system_error(errno, std::generic_category(), "cannot make a temporary directory from " + templ);
+        m_path = templ;
         m_previous = std::filesystem::current_path().string();
     }
     ~TempDir()
