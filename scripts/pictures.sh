@@ -24,7 +24,7 @@ wait_until 10 find_dialog || fail "Settings opened no dialog"
 sleep 0.5
 xdotool key ctrl+Next
 sleep 0.5
-import -window "$DLG" -strip -colors 32 "$top/docs/settings.png"
+import -window "$DLG" -strip +dither -colors 32 "$top/docs/settings.png"
 xdotool key Escape
 kill -TERM "$ORVEL_PID"
 wait_for_exit "$ORVEL_PID"
