@@ -30,10 +30,10 @@ import -window root -crop "${GW}x${GH}+${GX}+${GY}" +repage "$ARTIFACTS/gallery.
 read -r dark _ < <(pixels_matching "$ARTIFACTS/gallery.png" 0 30 "$GW" $((GH - 30)) dark)
 ((dark > 500)) || fail "hardly any text in the gallery (see $ARTIFACTS/gallery.png)"
 
-# With no window manager the keys go to the window under the pointer. Space unticks the
+# The dialog took the keyboard when it showed, wherever the pointer is. Space unticks the
 # focused auto check box, Alt+W picks radio "Two"; Tab moves on to the next tab stop, Ctrl+PgDn
 # goes on to the notebook (which may turn its page), Enter presses the default button, OK.
-xdotool mousemove $((GX + GW / 2)) $((GY + GH / 2)) sleep 0.2
+# Typing and a paste from another program are test_entry.sh's.
 xdotool key --delay 80 space alt+w
 sleep 0.3
 import -window root -crop "${GW}x${GH}+${GX}+${GY}" +repage "$ARTIFACTS/gallery-keys.png"
