@@ -3,7 +3,9 @@
 // BS_SYSCOMMAND, BN_DBLCLICKED, BN_PAINT, WPM_PRESPARAMS.
 //
 // BS_AUTOSIZE: a button created with no width or no height takes the size of its text.
-// The button with the keyboard focus shows a dotted mark around its text.
+// The button with the keyboard focus shows a dotted mark around its text. A check box or
+// radio button shows only its mark and label (what lies around them shows through), and
+// says so, so that a dialog can widen one whose label its window cuts.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -13,6 +15,7 @@
 
 #include "controls/common.h"
 #include "controls/register.h"
+#include "pm/content.h"
 
 namespace controls {
 namespace {
@@ -107,6 +110,16 @@ RECTL mark_box(RECTL const& rect)
     return { rect.xLeft, y, rect.xLeft + 13, y + 13 };
 }
 
+// The dotted mark around the label of a focused check box or radio button; it may reach past
+// the window where the label is longer than the window.
+RECTL label_mark(HPS hps, HWND hwnd, RECTL const& rect, RECTL const& box)
+{
+    SIZEL size = label_size(hps, hwnd);
+    LONG left = box.xRight + 5;
+    LONG middle = rect.yBottom + height(rect) / 2;
+    return { left - 2, middle - size.cy / 2 - 1, left + size.cx + 2, middle + (size.cy + 1) / 2 + 1 };
+}
+
 void paint_label_right_of(HWND hwnd, HPS hps, RECTL const& rect, RECTL const& box)
 {
     RECTL text { box.xRight + 5, rect.yBottom, rect.xRight, rect.yTop };
@@ -114,9 +127,7 @@ void paint_label_right_of(HWND hwnd, HPS hps, RECTL const& rect, RECTL const& bo
     WinDrawText(hps, -1, label.c_str(), &text, text_colour(hwnd), colour_face, DT_LEFT | DT_VCENTER | DT_MNEMONIC);
     if (!has_focus(hwnd))
         return;
-    SIZEL size = label_size(hps, hwnd);
-    LONG middle = rect.yBottom + height(rect) / 2;
-    RECTL mark { text.xLeft - 2, middle - size.cy / 2 - 1, text.xLeft + size.cx + 2, middle + (size.cy + 1) / 2 + 1 };
+    RECTL mark = label_mark(hps, hwnd, rect, box);
     focus_mark(hps, { mark.xLeft, std::max(mark.yBottom, rect.yBottom), std::min(mark.xRight, rect.xRight),
                       std::min(mark.yTop, rect.yTop) });
 }
@@ -366,9 +377,10 @@ MRESULT set_params(HWND hwnd, ButtonState& state, MPARAM mp1)
     return MRFROMLONG(TRUE);
 }
 
-// Kind -> room around the text of a button sized to it: across, up.
+// Kind -> room around the text of a button sized to it: across, up. A push button's text
+// has its bevel (2), the focus mark (1) and a pixel of space above and below it.
 constexpr SIZEL autosize_margins[] = {
-    /* Kind::Push  */ { 20, 10 },
+    /* Kind::Push  */ { 20, 8 },
     /* Kind::Check */ { 13 + 5 + 4, 4 },
     /* Kind::Radio */ { 13 + 5 + 4, 4 },
 };
@@ -386,12 +398,32 @@ void autosize(HWND hwnd)
     WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, text.cx + margin.cx, text.cy + margin.cy, SWP_SIZE);
 }
 
+// A check box or radio button shows its mark and its label, with the focus mark's room: the
+// rest of its rectangle is the dialog's, and a label longer than the window asks for room.
+void update_content(HWND hwnd)
+{
+    if (behaviour_of(style_of(hwnd)).kind == Kind::Push || (style_of(hwnd) & BS_BITMAP))
+        return;
+    RECTL rect {};
+    WinQueryWindowRect(hwnd, &rect);
+    HPS hps = WinGetPS(hwnd);
+    RECTL box = mark_box(rect);
+    RECTL mark = label_mark(hps, hwnd, rect, box);
+    FONTMETRICS fm {};
+    GpiQueryFontMetrics(hps, sizeof fm, &fm);
+    WinReleasePS(hps);
+    RECTL content { box.xLeft, std::min(box.yBottom, mark.yBottom), std::max(box.xRight, mark.xRight + 1),
+                    std::max(box.yTop, mark.yTop) };
+    pm::set_content(hwnd, &content, fm.lInternalLeading);
+}
+
 void create(HWND hwnd)
 {
     auto* state = new ButtonState;
     WinSetWindowPtr(hwnd, QWP_USER, state);
     if (style_of(hwnd) & BS_AUTOSIZE)
         autosize(hwnd);
+    update_content(hwnd);
     if (!(style_of(hwnd) & BS_BITMAP))
         return;
     auto id = resource_number(window_text(hwnd));
@@ -466,11 +498,20 @@ MRESULT ButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return MRFROMLONG(dialog_code(hwnd));
     case WM_QUERYWINDOWPARAMS:
         return query_params(hwnd, *state, mp1);
-    case WM_SETWINDOWPARAMS:
-        return set_params(hwnd, *state, mp1);
+    case WM_SETWINDOWPARAMS: {
+        MRESULT result = set_params(hwnd, *state, mp1);
+        update_content(hwnd);
+        return result;
+    }
+    case WM_SIZE:
+        update_content(hwnd);
+        break;
+    case WM_PRESPARAMCHANGED:
+        update_content(hwnd);
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+        break;
     case WM_ENABLE:
     case WM_SETFOCUS:
-    case WM_PRESPARAMCHANGED:
         WinInvalidateRect(hwnd, nullptr, FALSE);
         break;
     }

@@ -7,7 +7,8 @@
 //
 // Arm positions are pixels from home (the left end of the arm's travel). Only what the user
 // does notifies the owner: SLN_SLIDERTRACK for each step of a drag, SLN_CHANGE once the arm
-// has come to rest somewhere new; SLM_SETSLIDERINFO moves the arm silently.
+// has come to rest somewhere new; SLM_SETSLIDERINFO moves the arm silently. The slider shows
+// only the band its parts take; above and below it what lies under the window shows.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include "controls/common.h"
 #include "controls/register.h"
 #include "controls/slider_metrics.h"
+#include "pm/content.h"
 
 namespace controls {
 namespace {
@@ -43,6 +45,32 @@ SliderLayout layout_of(HWND hwnd, SliderState const& state)
     WinQueryWindowRect(hwnd, &rect);
     LONG max_tick = state.ticks.empty() ? 0 : *std::max_element(state.ticks.begin(), state.ticks.end());
     return slider_layout(width(rect), height(rect), state.text_height, max_tick, style_of(hwnd) & SLS_BUTTONSLEFT);
+}
+
+// The slider shows the band of its buttons, shaft, arm (with its focus mark), ticks and texts,
+// across its width: above and below it the dialog shows.
+void update_content(HWND hwnd, SliderState const& state)
+{
+    SliderLayout layout = layout_of(hwnd, state);
+    RECTL rect {};
+    WinQueryWindowRect(hwnd, &rect);
+    LONG max_tick = state.ticks.empty() ? 0 : *std::max_element(state.ticks.begin(), state.ticks.end());
+    bool any_text = std::any_of(state.texts.begin(), state.texts.end(), [](auto const& t) { return !t.empty(); });
+    LONG top = layout.arm_bottom + slider_arm_height + 2;
+    if (any_text)
+        top = layout.text_bottom + state.text_height;
+    else if (max_tick > 0)
+        top = std::max(top, layout.tick_bottom + max_tick);
+    RECTL content { rect.xLeft, std::max(rect.yBottom, layout.arm_bottom - 2), rect.xRight, std::min(rect.yTop, top) };
+    LONG leading = 0;
+    if (any_text) {
+        HPS hps = WinGetPS(hwnd);
+        FONTMETRICS fm {};
+        GpiQueryFontMetrics(hps, sizeof fm, &fm);
+        WinReleasePS(hps);
+        leading = fm.lInternalLeading;
+    }
+    pm::set_content(hwnd, &content, leading);
 }
 
 // WM_CONTROL to the owner with (id, code) and the arm position in pixels.
@@ -275,6 +303,7 @@ MRESULT set_tick_size(HWND hwnd, SliderState& state, MPARAM mp1)
         state.ticks[which] = length;
     else
         return MRFROMLONG(FALSE);
+    update_content(hwnd, state);
     WinInvalidateRect(hwnd, nullptr, FALSE);
     return MRFROMLONG(TRUE);
 }
@@ -286,6 +315,7 @@ MRESULT set_scale_text(HWND hwnd, SliderState& state, MPARAM mp1, MPARAM mp2)
         return MRFROMLONG(FALSE);
     auto const* text = static_cast<char const*>(PVOIDFROMMP(mp2));
     state.texts[which] = text ? text : "";
+    update_content(hwnd, state);
     WinInvalidateRect(hwnd, nullptr, FALSE);
     return MRFROMLONG(TRUE);
 }
@@ -348,6 +378,7 @@ void create(HWND hwnd, MPARAM mp1)
     state->ticks.resize(state->increments, 0);
     WinSetWindowPtr(hwnd, QWP_USER, state);
     measure_font(hwnd, *state);
+    update_content(hwnd, *state);
 }
 
 }
@@ -386,10 +417,12 @@ MRESULT SliderWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         break;
     case WM_PRESPARAMCHANGED:
         measure_font(hwnd, *state);
+        update_content(hwnd, *state);
         WinInvalidateRect(hwnd, nullptr, FALSE);
         break;
     case WM_SIZE:
         resize(hwnd, *state, mp1);
+        update_content(hwnd, *state);
         break;
     case SLM_SETSCALETEXT:
         return set_scale_text(hwnd, *state, mp1, mp2);

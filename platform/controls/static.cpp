@@ -1,4 +1,5 @@
-// WC_STATIC: text, group boxes, icons and bitmaps.
+// WC_STATIC: text, group boxes, icons and bitmaps. A text paints only its box and a picture
+// only itself: around them the dialog, and any control below, shows.
 // Not implemented: SS_FGNDRECT/SS_HALFTONERECT/SS_BKGNDRECT and the frame styles, SS_SYSICON,
 // SS_AUTOSIZE, DT_WORDBREAK (lines break only at '\n').
 //
@@ -11,6 +12,7 @@
 #include "base/resource.h"
 #include "controls/common.h"
 #include "controls/register.h"
+#include "pm/content.h"
 
 namespace controls {
 namespace {
@@ -38,16 +40,19 @@ std::vector<std::string> lines_of(std::string const& text)
     return lines;
 }
 
+struct TextLine {
+    std::string text;
+    RECTL band; // where it is drawn, with the flags below
+    ULONG flags;
+};
+
 // Several lines are laid out as one block, placed by the vertical flags.
-void paint_text(HWND hwnd, HPS hps, StaticState const&, RECTL rect)
+std::vector<TextLine> layout_text(HWND hwnd, HPS hps, RECTL rect)
 {
     ULONG flags = WinQueryWindowULong(hwnd, QWL_STYLE) & static_text_flags;
-    fill(hps, rect, background(hwnd));
     auto lines = lines_of(window_text(hwnd));
-    if (lines.size() == 1) {
-        WinDrawText(hps, -1, lines[0].c_str(), &rect, foreground(hwnd), background(hwnd), flags);
-        return;
-    }
+    if (lines.size() == 1)
+        return { { lines[0], rect, flags } };
     LONG line_height = text_height(hps) + 2;
     LONG block = line_height * static_cast<LONG>(lines.size());
     LONG top = rect.yTop;
@@ -56,11 +61,38 @@ void paint_text(HWND hwnd, HPS hps, StaticState const&, RECTL rect)
     else if (flags & DT_BOTTOM)
         top = rect.yBottom + block;
     ULONG horizontal = flags & (DT_CENTER | DT_RIGHT | DT_MNEMONIC);
-    for (auto const& text : lines) {
-        RECTL band { rect.xLeft, top - line_height, rect.xRight, top };
-        WinDrawText(hps, -1, text.c_str(), &band, foreground(hwnd), background(hwnd), horizontal | DT_VCENTER);
+    std::vector<TextLine> laid;
+    for (auto& text : lines) {
+        laid.push_back({ std::move(text), { rect.xLeft, top - line_height, rect.xRight, top }, horizontal | DT_VCENTER });
         top -= line_height;
     }
+    return laid;
+}
+
+// Only the text's box is painted, in the background colour: around it the dialog shows.
+void paint_text(HWND hwnd, HPS hps, StaticState const&, RECTL rect)
+{
+    fill(hps, rect, background(hwnd));
+    for (auto& line : layout_text(hwnd, hps, rect))
+        WinDrawText(hps, -1, line.text.c_str(), &line.band, foreground(hwnd), background(hwnd), line.flags);
+}
+
+// The box of every line, as drawn; it reaches past the window where the text is longer.
+RECTL text_content(HWND hwnd, HPS hps, RECTL rect)
+{
+    RECTL all {};
+    bool any = false;
+    for (auto& line : layout_text(hwnd, hps, rect)) {
+        if (strip_mnemonic(line.text).empty())
+            continue;
+        RECTL box = line.band;
+        WinDrawText(hps, -1, line.text.c_str(), &box, 0, 0, line.flags | DT_QUERYEXTENT);
+        all = any ? RECTL { std::min(all.xLeft, box.xLeft), std::min(all.yBottom, box.yBottom),
+                            std::max(all.xRight, box.xRight), std::max(all.yTop, box.yTop) }
+                  : box;
+        any = true;
+    }
+    return all;
 }
 
 // An etched frame whose top runs through the middle of the title. Only the frame and the
@@ -82,20 +114,47 @@ void paint_group(HWND hwnd, HPS hps, StaticState const&, RECTL rect)
     WinDrawText(hps, -1, title.c_str(), &text, foreground(hwnd), background(hwnd), DT_LEFT | DT_VCENTER | DT_MNEMONIC);
 }
 
-void paint_picture(HWND hwnd, HPS hps, StaticState const& state, RECTL rect)
+SIZEL picture_size(StaticState const& state)
 {
-    fill(hps, rect, background(hwnd));
-    if (state.picture) {
-        draw_picture(hps, *state.picture, rect.xLeft + (width(rect) - state.picture->cx) / 2,
-                     rect.yBottom + (height(rect) - state.picture->cy) / 2);
-        return;
-    }
+    if (state.picture)
+        return { state.picture->cx, state.picture->cy };
     BITMAPINFOHEADER info {};
     info.cbFix = sizeof info;
     if (!state.bitmap || !GpiQueryBitmapParameters(state.bitmap, &info))
-        return;
-    POINTL at { rect.xLeft + (width(rect) - info.cx) / 2, rect.yBottom + (height(rect) - info.cy) / 2 };
-    WinDrawBitmap(hps, state.bitmap, nullptr, &at, 0, 0, DBM_NORMAL);
+        return { 0, 0 };
+    return { static_cast<LONG>(info.cx), static_cast<LONG>(info.cy) };
+}
+
+// A picture stands at its own size in the middle of the window; one larger than the window
+// is shrunk to fit, keeping its proportions.
+RECTL picture_rect(StaticState const& state, RECTL const& rect)
+{
+    SIZEL size = picture_size(state);
+    if (size.cx <= 0 || size.cy <= 0)
+        return { 0, 0, 0, 0 };
+    if (size.cx > width(rect) || size.cy > height(rect)) {
+        bool by_width = static_cast<long long>(size.cx) * height(rect) >= static_cast<long long>(size.cy) * width(rect);
+        size = by_width ? SIZEL { width(rect), std::max<LONG>(1, size.cy * width(rect) / size.cx) }
+                        : SIZEL { std::max<LONG>(1, size.cx * height(rect) / size.cy), height(rect) };
+    }
+    LONG x = rect.xLeft + (width(rect) - size.cx) / 2, y = rect.yBottom + (height(rect) - size.cy) / 2;
+    return { x, y, x + size.cx, y + size.cy };
+}
+
+void paint_picture(HWND hwnd, HPS hps, StaticState const& state, RECTL rect)
+{
+    fill(hps, rect, background(hwnd));
+    RECTL at = picture_rect(state, rect);
+    SIZEL size = picture_size(state);
+    bool natural = width(at) == size.cx && height(at) == size.cy;
+    if (state.picture && natural)
+        draw_picture(hps, *state.picture, at.xLeft, at.yBottom);
+    else if (state.picture)
+        draw_picture_scaled(hps, *state.picture, at);
+    else if (state.bitmap && natural)
+        WinDrawBitmap(hps, state.bitmap, nullptr, reinterpret_cast<POINTL const*>(&at), 0, 0, DBM_NORMAL);
+    else if (state.bitmap)
+        WinDrawBitmap(hps, state.bitmap, nullptr, reinterpret_cast<POINTL const*>(&at), 0, 0, DBM_STRETCH);
 }
 
 using Painter = void (*)(HWND, HPS, StaticState const&, RECTL);
@@ -151,6 +210,27 @@ void release_picture(StaticState& state)
     state = {};
 }
 
+// A text shows its box, a picture itself; a group box its frame, which hides nothing anyway.
+void update_content(HWND hwnd, StaticState const& state)
+{
+    RECTL rect {};
+    WinQueryWindowRect(hwnd, &rect);
+    ULONG kind = kind_of(hwnd);
+    if (kind == SS_ICON || kind == SS_BITMAP) {
+        RECTL content = picture_rect(state, rect);
+        pm::set_content(hwnd, &content);
+        return;
+    }
+    if (kind != 0 && kind != SS_TEXT)
+        return;
+    HPS hps = WinGetPS(hwnd);
+    RECTL content = text_content(hwnd, hps, rect);
+    FONTMETRICS fm {};
+    GpiQueryFontMetrics(hps, sizeof fm, &fm);
+    WinReleasePS(hps);
+    pm::set_content(hwnd, &content, fm.lInternalLeading);
+}
+
 }
 
 MRESULT StaticWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
@@ -159,6 +239,7 @@ MRESULT StaticWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         auto* state = new StaticState;
         WinSetWindowPtr(hwnd, QWP_USER, state);
         load_picture(hwnd, *state);
+        update_content(hwnd, *state);
         return MRFROMLONG(FALSE);
     }
     auto* state = state_of<StaticState>(hwnd);
@@ -180,10 +261,17 @@ MRESULT StaticWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         MRESULT result = text_params(hwnd, msg, mp1);
         release_picture(*state);
         load_picture(hwnd, *state);
+        update_content(hwnd, *state);
         WinInvalidateRect(hwnd, nullptr, FALSE);
         return result;
     }
+    case WM_SIZE:
+        update_content(hwnd, *state);
+        break;
     case WM_PRESPARAMCHANGED:
+        update_content(hwnd, *state);
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+        break;
     case WM_ENABLE:
         WinInvalidateRect(hwnd, nullptr, FALSE);
         break;

@@ -7,6 +7,7 @@
 // and title bar around it, so no control is hidden under them. Without FCF_SCREENALIGN a
 // dialog with an owner is placed relative to the owner's lower-left corner. A dialog unit
 // is a quarter of the font's average character width across and an eighth of its height up.
+// Once WM_INITDLG has run, the controls are fitted to what they show (dialog_fit.cpp).
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -231,6 +232,8 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
     POINTL offset = wrap_frame_around(dialog);
     create_items(dialog, *def, units, offset);
     initialize(dialog, pCreateParams);
+    if ((w = window_from_handle(dialog)))
+        fit_controls(*w, units.char_height);
     if (WinIsWindow(NULLHANDLE, dialog) && (head.flStyle & WS_VISIBLE)) {
         WinShowWindow(dialog, TRUE);
         take_first_focus(dialog);

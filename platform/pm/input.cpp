@@ -98,14 +98,15 @@ POINTL to_window(Window& w, display::Point screen)
 }
 
 // The deepest visible, enabled window under the point; a disabled child passes to its parent,
-// a group box to what lies under it.
+// a group box (or a static outside what it shows) to what lies under it.
 Window* deepest_at(Window& w, POINTL p)
 {
     for (Window* c : w.children) {
-        if (!c->visible() || !c->enabled() || c->destroying || is_see_through(*c))
+        if (!c->visible() || !c->enabled() || c->destroying)
             continue;
-        if (p.x >= c->x && p.x < c->x + c->cx && p.y >= c->y && p.y < c->y + c->cy)
-            return deepest_at(*c, { p.x - c->x, p.y - c->y });
+        POINTL local { p.x - c->x, p.y - c->y };
+        if (local.x >= 0 && local.x < c->cx && local.y >= 0 && local.y < c->cy && !passes_clicks_at(*c, local))
+            return deepest_at(*c, local);
     }
     return &w;
 }

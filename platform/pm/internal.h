@@ -46,6 +46,10 @@ bool take_paint(QMSG& out, Filter const& filter);
 std::vector<RECTL> visible_region(Window& window);
 // A group box paints only its frame and title: it hides nothing under it and takes no clicks.
 bool is_see_through(Window const& window);
+// A group box takes no clicks, nor a static outside what it shows.
+bool passes_clicks_at(Window const& window, POINTL p);
+// Records what the window draws (nothing: all of its rectangle) and has what changes painted again.
+void set_content(Window& window, std::optional<RECTL> content, LONG leading);
 // Sends what was drawn since the last flush to the backend, one flush per top-level window.
 void flush_damage();
 void reset_paint();
@@ -94,6 +98,10 @@ std::vector<Window*> dialog_controls(Window& dialog);
 HWND first_tab_stop(Window& dialog);
 // The dialog manager's keys; false for a key it leaves to the dialog's owner.
 bool dialog_key(HWND dialog, MPARAM mp1, MPARAM mp2);
+
+// ---- dialog_fit.cpp ----
+// Fits a new dialog's controls to what they show; text_height is a line of the dialog's font.
+void fit_controls(Window& dialog, LONG text_height);
 
 // ---- cursor.cpp ----
 // A TID_CURSOR tick of the window: the caret turns on or off.

@@ -3,11 +3,14 @@
 // ancestors, its visible children and the visible siblings above it leave. What spaces drew
 // is collected per top-level window and flushed to the backend once, when the loop finds
 // nothing more to do, so a dialog of forty controls reaches the screen whole.
+#include <cstring>
 #include <map>
+#include <optional>
 
 #include "base/trace.h"
 #include "base/window_thread.h"
 #include "gpi/space.h"
+#include "pm/content.h"
 #include "pm/ctls.h"
 #include "pm/internal.h"
 #include "pm/pm.h"
@@ -39,7 +42,13 @@ std::map<HWND, region::Rects>& pending_damage()
 // Past this many pieces a flush sends their bounds.
 constexpr std::size_t max_damage_pieces = 32;
 
-bool hides_others(Window const& w) { return w.visible() && !w.destroying && !is_see_through(w); }
+// The part of a window that hides what lies below it, in its own coordinates.
+std::optional<RECTL> hiding_part(Window const& w)
+{
+    if (!w.visible() || w.destroying || is_see_through(w))
+        return std::nullopt;
+    return w.content ? region::intersect(*w.content, w.rect()) : w.rect();
+}
 
 // Removes from rects (window coordinates of window) the visible siblings above the window
 // and above each of its ancestors below the top-level.
@@ -51,10 +60,11 @@ void subtract_siblings_above(Window& window, region::Rects& rects)
         for (Window* s : level->parent->children) {
             if (s == level)
                 break;
-            if (!hides_others(*s))
+            auto part = hiding_part(*s);
+            if (!part)
                 continue;
             LONG x = base.x + s->x - origin.x, y = base.y + s->y - origin.y;
-            region::subtract(rects, { x, y, x + s->cx, y + s->cy });
+            region::subtract(rects, region::offset(*part, x, y));
         }
     }
 }
@@ -122,6 +132,32 @@ bool is_see_through(Window const& w)
     return w.window_class && w.window_class->name == WC_STATIC && (w.style & 0xFF) == SS_GROUPBOX;
 }
 
+bool passes_clicks_at(Window const& w, POINTL p)
+{
+    if (is_see_through(w))
+        return true;
+    bool is_static = w.window_class && w.window_class->name == WC_STATIC;
+    return is_static && w.content &&
+        !(p.x >= w.content->xLeft && p.x < w.content->xRight && p.y >= w.content->yBottom && p.y < w.content->yTop);
+}
+
+void set_content(Window& w, std::optional<RECTL> content, LONG leading)
+{
+    w.content_leading = leading;
+    auto before = w.content;
+    if (before && content && std::memcmp(&*before, &*content, sizeof(RECTL)) == 0)
+        return;
+    w.content = content;
+    // What the window showed before and shows now is painted again, by it and by what lies below.
+    RECTL area = w.rect();
+    if (before && content)
+        area = region::intersect(region::bounds({ *before, *content }), w.rect());
+    if (!w.parent || region::is_empty(area))
+        return;
+    RECTL in_parent = region::offset(area, w.x, w.y);
+    invalidate(*w.parent, &in_parent, true);
+}
+
 void invalidate(Window& window, RECTL const* r, bool include_children)
 {
     RECTL area = region::intersect(r ? *r : window.rect(), window.rect());
@@ -141,7 +177,7 @@ std::vector<RECTL> visible_region(Window& window)
     if (!is_showing(window) || !top_level_window(window))
         return {};
     POINTL origin = origin_in_top_level(window);
-    RECTL r = window.rect();
+    RECTL r = window.content ? region::intersect(*window.content, window.rect()) : window.rect();
     for (Window* a = window.parent; a && !is_top_level(window); a = a->parent) {
         POINTL ao = origin_in_top_level(*a);
         r = region::intersect(r, { ao.x - origin.x, ao.y - origin.y, ao.x - origin.x + a->cx, ao.y - origin.y + a->cy });
@@ -152,8 +188,8 @@ std::vector<RECTL> visible_region(Window& window)
         return {};
     region::Rects rects { r };
     for (Window* c : window.children)
-        if (hides_others(*c))
-            region::subtract(rects, { c->x, c->y, c->x + c->cx, c->y + c->cy });
+        if (auto part = hiding_part(*c))
+            region::subtract(rects, region::offset(*part, c->x, c->y));
     subtract_siblings_above(window, rects);
     return rects;
 }
@@ -282,4 +318,13 @@ BOOL WinReleasePS(HPS hps)
     if (!base::window_thread_only("WinReleasePS"))
         return FALSE;
     return give_back(hps);
+}
+
+bool pm::set_content(HWND hwnd, RECTL const* content, LONG leading)
+{
+    Window* w = window_from_handle(hwnd);
+    if (!w)
+        return false;
+    set_content(*w, content ? std::optional<RECTL>(*content) : std::nullopt, leading);
+    return true;
 }

@@ -46,6 +46,11 @@ struct Window {
     LONG x { 0 }, y { 0 }, cx { 0 }, cy { 0 }; // relative to the parent
     std::vector<RECTL> invalid;               // window coordinates, disjoint
     bool destroying { false };
+    // What a control that draws less than its rectangle draws (window coordinates; it may
+    // reach past the window where its text wants more room): only that part of the window
+    // shows and hides what lies below, and the dialog manager fits the control to it.
+    std::optional<RECTL> content;
+    LONG content_leading { 0 }; // its top rows that others may cover: a text's room for accents
 
     // Top-level windows (children of the desktop).
     display::TopLevel top_level { display::NoTopLevel };
