@@ -7,7 +7,8 @@
 // The field is an entry field of our own, a child whose keys come here first: with
 // SPBS_NUMERICONLY it takes digits only (and a minus sign when the lower limit is negative).
 // The value stops at the limits. An arrow held down steps again after 400 ms and then every
-// 100 ms; with SPBS_FASTSPIN each ten steps the step doubles, up to 16.
+// 100 ms; with SPBS_FASTSPIN each ten steps the step doubles, up to 16. A spin button too
+// low for a line of its font grows to it when it is made.
 //
 //   SPBM_QUERYVALUE how   a valid text (a number within the limits)   any other text
 //   SPBQ_UPDATEIFVALID    becomes the value                            stays; the value stays
@@ -323,10 +324,25 @@ void place_field(HWND hwnd, SpinState const& s)
     WinSetWindowPos(s.field, NULLHANDLE, r.xLeft, r.yBottom, width(r), height(r), SWP_MOVE | SWP_SIZE);
 }
 
+// A spin button lower than a line of its font, the field's padding and the border grows to
+// that height about its middle when it is made, so that each arrow has room for its triangle.
+void grow_to_font(HWND hwnd)
+{
+    HPS hps = WinGetPS(hwnd);
+    LONG const wanted = text_height(hps) + 2 * (edge + 1);
+    WinReleasePS(hps);
+    SWP swp {};
+    WinQueryWindowPos(hwnd, &swp);
+    if (swp.cy >= wanted)
+        return;
+    WinSetWindowPos(hwnd, NULLHANDLE, swp.x, swp.y - (wanted - swp.cy) / 2, swp.cx, wanted, SWP_MOVE | SWP_SIZE);
+}
+
 MRESULT create(HWND hwnd)
 {
     auto* s = new SpinState;
     WinSetWindowPtr(hwnd, QWP_USER, s);
+    grow_to_font(hwnd);
     ULONG const field_style = WS_VISIBLE | ES_AUTOSCROLL | (style_of(hwnd) & SPBS_JUSTRIGHT ? ES_RIGHT : ES_LEFT)
         | (style_of(hwnd) & WS_DISABLED);
     s->field = WinCreateWindow(hwnd, WC_ENTRYFIELD, "0", field_style, 0, 0, 0, 0, hwnd, HWND_TOP, field_id, nullptr,

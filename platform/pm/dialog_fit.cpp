@@ -7,7 +7,8 @@
 //      the nearest place where it is clear.
 //   3. Failing that, the controls it runs into on its right give way: they move right, with
 //      the controls of their class that stand in one column with them, and narrow where
-//      their old right edge is no longer free. Controls narrowed to less than half stay.
+//      their old right edge is no longer free (controls narrowed to less than half stay);
+//      then the text is widened into the room they left.
 //   4. A picture whose control runs under other controls shrinks to the largest part of it
 //      left free (the picture is then fitted into it).
 // Contents may overlap by the room for accents at their top, as lines of text do. Nothing
@@ -149,7 +150,7 @@ struct Fitter {
     // Rule 3: how far each control the text runs into on its right must move.
     bool push_right(Window& text)
     {
-        RECTL shape = content_in_parent(text);
+        RECTL shape = content_in_parent(text, true);
         std::map<Window*, LONG> pushes;
         for (Window* c : dialog.children) {
             if (c == &text)
@@ -199,7 +200,8 @@ struct Fitter {
         auto others = obstacles({ &w });
         if (clear(content_in_parent(w), others) || move_up_or_down(w, others))
             return;
-        push_right(w);
+        if (push_right(w))
+            widen(w);
     }
 
     // Rule 4: the pieces of the control that no other control's shape touches.

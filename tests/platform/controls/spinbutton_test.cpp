@@ -185,3 +185,31 @@ TEST_F(SpinTest, ArrowsStepFasterWhileHeld)
 }
 
 }
+
+namespace {
+
+// A spin button too low for its font grows about its middle when made; a taller one stays.
+TEST_F(SpinTest, ALowSpinButtonGrowsToALineOfItsFont)
+{
+    struct Case {
+        LONG cy;
+        bool grows;
+    } const cases[] = { { 10, true }, { 30, false } };
+    for (auto const& c : cases) {
+        HWND spin = WinCreateWindow(top, WC_SPINBUTTON, nullptr, spin_style, 20, 20, 60, c.cy, top, HWND_TOP, 202,
+                                    nullptr, nullptr);
+        HPS hps = WinGetPS(spin);
+        FONTMETRICS fm {};
+        GpiQueryFontMetrics(hps, sizeof fm, &fm);
+        WinReleasePS(hps);
+        LONG const wanted = fm.lMaxAscender + fm.lMaxDescender + 6; // the field's padding and the border
+        SWP swp = position(spin);
+        LONG const cy = c.grows ? wanted : c.cy;
+        EXPECT_EQ(swp.cy, cy) << c.cy;
+        EXPECT_EQ(swp.y, 20 - (cy - c.cy) / 2) << c.cy << ": about its middle";
+        EXPECT_EQ(swp.cx, 60) << c.cy;
+        WinDestroyWindow(spin);
+    }
+}
+
+}

@@ -89,6 +89,29 @@ DLGITEMDEF const screen_items[] = {
 };
 DLGDEF const screen_dialog { sizeof screen_items / sizeof screen_items[0], screen_items };
 
+// Controls that the dialog font makes too narrow, or that overlap: the dialog fits them.
+// class          id   text                            style                                   x    y   cx  cy  font
+DLGITEMDEF const fit_items[] = {
+    { WC_FRAME,     250, "Fit",                          FS_DLGBORDER,                           10,  10, 200, 120, "9.WarpSans" },
+    { WC_BUTTON,    251, "Auto position at screen edges", tab | BS_AUTOCHECKBOX,                 5, 100,  60,  10 },
+    { WC_BUTTON,    252, "Stopped by the button",        tab | BS_AUTOCHECKBOX,                  5,  88,  40,  10 },
+    { WC_BUTTON,    253, "Go",                           tab | BS_PUSHBUTTON,                   60,  88,  30,  10 },
+    { WC_BUTTON,    254, "Runs past the edge",           tab | BS_AUTORADIOBUTTON,             150,  88,  45,  10 },
+    { WC_STATIC,    255, "Refresh time in seconds",      WS_VISIBLE | SS_TEXT,                   5,  62, 100,   8 },
+    { WC_ENTRYFIELD, 256, "",                            tab,                                    5,  52, 100,  12 },
+    { WC_STATIC,    257, "Lines",                        WS_VISIBLE | SS_GROUPBOX,             100,   5,  95,  45 },
+    { WC_STATIC,    258, "Username",                     WS_VISIBLE | SS_TEXT,                 105,  25,  25,   8 },
+    { WC_ENTRYFIELD, 259, "",                            tab | ES_MARGIN,                      120,  25,  60,   7 },
+    { WC_STATIC,    260, "Port",                         WS_VISIBLE | SS_TEXT,                 105,  10,  25,   8 },
+    { WC_ENTRYFIELD, 261, "",                            tab | ES_MARGIN,                      120,  10,  30,   7 },
+    { WC_STATIC,    262, "Over the icon",                WS_VISIBLE | SS_TEXT | DT_CENTER,       0,  32,  90,   8 },
+    { WC_STATIC,    263, "#1",                           WS_VISIBLE | SS_ICON,                   5,   5,  40,  40 },
+    { WC_STATIC,    264, "Hi",                           WS_VISIBLE | SS_TEXT,                   5,  76,  60,   8 },
+    { WC_ENTRYFIELD, 265, "",                            tab,                                   35,  75,  40,   8 },
+    { WC_BUTTON,    266, "~Find...",                     tab | BS_PUSHBUTTON | BS_AUTOSIZE,    110,  70,   0,   0 },
+};
+DLGDEF const fit_dialog { sizeof fit_items / sizeof fit_items[0], fit_items };
+
 RESOURCE const resources[] = {
     { RT_POINTER, 1, &icon },
     { RT_DIALOG, 200, &keys_dialog },
@@ -96,6 +119,7 @@ RESOURCE const resources[] = {
     { RT_DIALOG, 220, &hidden_page_dialog },
     { RT_DIALOG, 230, &modal_dialog },
     { RT_DIALOG, 240, &screen_dialog },
+    { RT_DIALOG, 250, &fit_dialog },
     { RT_DIALOG, IDD_GALLERY, &gallery_dialog },
 };
 
