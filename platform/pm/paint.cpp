@@ -1,6 +1,7 @@
 // Invalid regions, WM_PAINT and the presentation spaces that windows paint with. A space
 // draws into its top-level's surface, clipped to the window's visible part: what its
-// ancestors, its visible children and the visible siblings above it leave. What spaces drew
+// ancestors, its visible children and the visible siblings above it leave; a control that
+// says what it shows (pm/content.h) is clipped to that, and hides only that. What spaces drew
 // is collected per top-level window and flushed to the backend once, when the loop finds
 // nothing more to do, so a dialog of forty controls reaches the screen whole.
 #include <cstring>
