@@ -6,7 +6,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORVEL_FUZZ_BUILD_DIR:-$top/build-fuzz}
-all=(fuzz_config_sys fuzz_settings)
+all=(fuzz_config_sys fuzz_settings fuzz_pop3)
 
 replay=0
 seconds=60
@@ -37,7 +37,7 @@ for t in "${targets[@]}"; do
   else
     echo "== $t: fuzzing for ${seconds}s"
     found=$(mktemp -d)
-    (cd "$found" && "$build/fuzz/$t" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
+    (cd "$found" && "$build/fuzz/$t" -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
       "$found" "$corpus" 2>&1 | grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|==.*ERROR|SUMMARY)' ) || true
     if ls "$found"/crash-* "$found"/leak-* "$found"/timeout-* "$found"/oom-* >/dev/null 2>&1; then
       mkdir -p "$top/fuzz/findings/$t"
