@@ -65,30 +65,46 @@ close_from_menu
 read_cnf "$WORK/orvel.cnf"
 rm -f "$WORK/orvel.cnf"
 
-# 3. The X server killed: the settings saved exactly once (renames onto orvel.cnf, as
-# strace sees them), one line on stderr, status 1, no core. LeakSanitizer cannot work under
-# strace; the close paths test checks this ending for leaks.
-: >"$ORVEL_LOG"
-(cd "$WORK" && { ulimit -c unlimited 2>/dev/null || true; } &&
-    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 exec strace -f -qq -e trace=rename,renameat,renameat2 \
-        -o "$WORK/renames.trace" "$ORVEL") >>"$ORVEL_LOG" 2>&1 &
-ORVEL_PID=$!
-x11_pids+=("$ORVEL_PID")
-wait_for_window 20
-frame_geometry "$WID"
-display_number=${DISPLAY#:}
-kill -KILL "$XVFB_PID"
-wait "$XVFB_PID" 2>/dev/null || true
-rm -f "/tmp/.X$display_number-lock" "/tmp/.X11-unix/X$display_number"
-wait_for_exit "$ORVEL_PID" 15
-[[ "$EXIT_STATUS" == 1 ]] || fail "X server killed: exit status $EXIT_STATUS"
-[[ "$(wc -l <"$ORVEL_LOG")" == 1 ]] ||
-    fail "X server killed: the bar wrote $(wc -l <"$ORVEL_LOG") lines: $(cat "$ORVEL_LOG")"
-saves=$(grep -c 'orvel\.cnf"' "$WORK/renames.trace" || true)
-[[ "$saves" == 1 ]] || fail "X server killed: the settings were saved $saves times: $(cat "$WORK/renames.trace")"
-read_cnf "$WORK/orvel.cnf"
-[[ "$CNF_X" == "$GX" ]] || fail "X server killed: saved x $CNF_X, the bar was at $GX"
-cores=$(find "$WORK" -maxdepth 1 -name 'core*' | wc -l)
-[[ "$cores" == 0 ]] || fail "X server killed: the bar left a core"
-note "X server killed: saved once, one line ($(cat "$ORVEL_LOG")), status 1"
+# 3. The X server killed, once with the bar alone and once with its settings notebook open
+# (a modal loop inside the main one): the settings saved exactly once (renames onto
+# orvel.cnf, as strace sees them), one line on stderr, status 1, no core. LeakSanitizer
+# cannot work under strace; the close paths test checks this ending for leaks.
+kill_x_under_bar() {
+    local label=$1 with_notebook=$2
+    : >"$ORVEL_LOG"
+    rm -f "$WORK/orvel.cnf"
+    (cd "$WORK" && { ulimit -c unlimited 2>/dev/null || true; } &&
+        ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 exec strace -f -qq \
+            -e trace=rename,renameat,renameat2 -o "$WORK/renames.trace" "$ORVEL") >>"$ORVEL_LOG" 2>&1 &
+    ORVEL_PID=$!
+    x11_pids+=("$ORVEL_PID")
+    wait_for_window 20
+    frame_geometry "$WID"
+    local x=$GX
+    if [[ $with_notebook == 1 ]]; then
+        open_menu
+        click_menu_item 1
+        wait_until 10 bash -c "xdotool search --onlyvisible --name '^Orvel - Settings\$' >/dev/null" ||
+            fail "$label: the settings notebook did not open"
+    fi
+    local display_number=${DISPLAY#:}
+    kill -KILL "$XVFB_PID"
+    wait "$XVFB_PID" 2>/dev/null || true
+    rm -f "/tmp/.X$display_number-lock" "/tmp/.X11-unix/X$display_number"
+    wait_for_exit "$ORVEL_PID" 15
+    [[ "$EXIT_STATUS" == 1 ]] || fail "$label: exit status $EXIT_STATUS"
+    [[ "$(wc -l <"$ORVEL_LOG")" == 1 ]] ||
+        fail "$label: the bar wrote $(wc -l <"$ORVEL_LOG") lines: $(cat "$ORVEL_LOG")"
+    local saves
+    saves=$(grep -c 'orvel\.cnf"' "$WORK/renames.trace" || true)
+    [[ "$saves" == 1 ]] || fail "$label: the settings were saved $saves times: $(cat "$WORK/renames.trace")"
+    read_cnf "$WORK/orvel.cnf"
+    [[ "$CNF_X" == "$x" ]] || fail "$label: saved x $CNF_X, the bar was at $x"
+    [[ -z "$(find "$WORK" -maxdepth 1 -name 'core*')" ]] || fail "$label: the bar left a core"
+    note "$label: saved once, one line ($(cat "$ORVEL_LOG")), status 1"
+}
+
+kill_x_under_bar "X server killed" 0
+start_xvfb
+kill_x_under_bar "X server killed under the open notebook" 1
 note "PASS"
