@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "mail/dialogue.h"
-#include "mail/link.h"
+#include "mail/pop3/dialogue.h"
+#include "mail/pop3/link.h"
 
 namespace {
 
