@@ -159,17 +159,35 @@ LONG GpiBox(HPS hps, LONG lControl, POINTL const* pptlPoint, LONG, LONG)
     return GPI_OK;
 }
 
+namespace gpi {
+
+void draw_fill(Space& space, RECTL const& rect, std::uint32_t rgb)
+{
+    if (fill_opaque(space, rect, rgb))
+        return;
+    DrawScope scope(space);
+    scope.set_colour(rgb);
+    scope.fill(rect);
+}
+
+}
+
 BOOL WinFillRect(HPS hps, RECTL const* prcl, LONG lColor)
 {
     Space* space = space_from_handle(hps);
     auto rgb = background_rgb(lColor);
     if (!space || !prcl || !rgb)
         return FALSE;
-    if (space->visible && !fill_opaque(*space, *prcl, *rgb)) {
-        DrawScope scope(*space);
-        scope.set_colour(*rgb);
-        scope.fill(*prcl);
+    if (!space->visible)
+        return TRUE;
+    if (space->replay.mode == ReplayState::Mode::Off) {
+        draw_fill(*space, *prcl, *rgb);
+        return TRUE;
     }
+    PaintCall call;
+    call.rect = *prcl;
+    call.back = *rgb;
+    make_call(*space, std::move(call));
     return TRUE;
 }
 

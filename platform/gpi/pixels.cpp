@@ -8,8 +8,9 @@
 
 namespace gpi {
 
-bool pixel_surface(Space const& space, PixelSurface& out)
+bool pixel_surface(Space& space, PixelSurface& out)
 {
+    touch_pixels(space);
     cairo_surface_t* surface = space.target.surface;
     if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
         return false;

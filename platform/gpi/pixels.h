@@ -33,7 +33,7 @@ struct PixelSurface {
 };
 
 // The space's surface, when it is an image surface of 32-bit pixels.
-bool pixel_surface(Space const& space, PixelSurface& out);
+bool pixel_surface(Space& space, PixelSurface& out);
 
 // The surface pixels of a window rectangle, cut to the window and the surface.
 PixelRect device_rect(Target const& target, RECTL const& rect);

@@ -57,12 +57,15 @@ static cairo_t* context_for(Target const& target)
 
 cairo_t* context(Space& space)
 {
+    touch_pixels(space);
     if (!space.cr)
         space.cr = context_for(space.target);
     return space.cr;
 }
 
-HPS create_space(Target const& target)
+std::shared_ptr<PaintMemo> new_paint_memo() { return std::make_shared<PaintMemo>(); }
+
+HPS create_space(Target const& target, PaintMemo* memo)
 {
     auto space = std::make_unique<Space>();
     space->target = target;
@@ -72,6 +75,7 @@ HPS create_space(Target const& target)
         cairo_surface_reference(target.surface);
     space->visible = can_draw(target);
     space->font = font_for(target.font);
+    begin_replay(*space, memo);
     HPS hps = s_tag | (s_next++ & 0x00FFFFFF);
     s_spaces.emplace(hps, std::move(space));
     return hps;
@@ -82,6 +86,7 @@ bool destroy_space(HPS hps)
     auto it = s_spaces.find(hps);
     if (it == s_spaces.end())
         return false;
+    end_replay(*it->second);
     if (it->second->cr) {
         cairo_surface_flush(cairo_get_target(it->second->cr));
         cairo_destroy(it->second->cr);
@@ -90,6 +95,12 @@ bool destroy_space(HPS hps)
         cairo_surface_destroy(it->second->target.surface);
     s_spaces.erase(it);
     return true;
+}
+
+SpaceChanges space_changes(HPS hps)
+{
+    auto it = s_spaces.find(hps);
+    return it == s_spaces.end() ? SpaceChanges {} : end_replay(*it->second);
 }
 
 bool is_space(HPS hps) { return s_spaces.count(hps) != 0; }

@@ -2,6 +2,7 @@
 // surface, its clip and its font. Everything else goes through the public Gpi calls.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,23 @@ struct Target {
     std::string font;                     // the PP_FONTNAMESIZE in force, e.g. "9.WarpSans Bold"
 };
 
+// What a window's last paint drew, kept by the window system for the window's next paint.
+struct PaintMemo;
+std::shared_ptr<PaintMemo> new_paint_memo();
+
 // A new space drawing into the target; the window system destroys it at WinEndPaint/WinReleasePS.
-HPS create_space(Target const& target);
+// With a memo, a paint that draws what the last one drew over the pixels it left draws nothing.
+HPS create_space(Target const& target, PaintMemo* memo = nullptr);
 bool destroy_space(HPS hps);
+
+// What a space's drawing changed: nothing, a part of the window, or whatever its clip reaches.
+struct SpaceChanges {
+    enum class Kind { Nothing, Part, All };
+    Kind kind { Kind::All };
+    RECTL part {}; // Part: window coordinates
+};
+// Ends the space's drawing (what it held back is drawn) and says what changed.
+SpaceChanges space_changes(HPS hps);
 bool is_space(HPS hps);
 
 // The display's resolution, for turning points into pixels (96 unless the backend says otherwise).

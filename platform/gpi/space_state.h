@@ -3,6 +3,7 @@
 
 #include "gpi/colours.h"
 #include "gpi/fonts.h"
+#include "gpi/replay.h"
 #include "gpi/space.h"
 
 #include <map>
@@ -28,6 +29,7 @@ struct Space {
     POINTL position { 0, 0 };
     std::map<LONG, HBITMAP> bitmap_ids; // local id -> bitmap, for pattern sets
     LONG pattern_set { LCID_DEFAULT };
+    ReplayState replay;
 };
 
 // The space behind a handle, or nullptr.

@@ -138,6 +138,95 @@ static void draw_line_text(Space& space, Line const& line, RECTL const& rect, PO
     memo.finish();
 }
 
+// Where WinDrawText's line ends: at the first line end, or with the text.
+static LONG line_end(std::string_view text)
+{
+    std::size_t end = text.find_first_of("\r\n");
+    return static_cast<LONG>(end == std::string_view::npos ? text.size() : end);
+}
+
+// WinDrawText's drawing, in the font given; columns: only those window columns.
+static void draw_text_in(Space& space, std::shared_ptr<Font const> const& font, std::string_view text,
+                         RECTL const& rect, std::uint32_t fore, std::uint32_t back, ULONG flags, RECTL const* columns)
+{
+    std::shared_ptr<Font const> const saved = space.font;
+    space.font = font;
+    Line line = line_of(text.data(), static_cast<LONG>(text.size()), flags & DT_MNEMONIC);
+    POINTL at = place_line(*font, rect, text_advance(*font, line.text), flags);
+    if (flags & DT_ERASERECT) {
+        RECTL erase = rect;
+        if (columns)
+            erase = { std::max(rect.xLeft, columns->xLeft), rect.yBottom, std::min(rect.xRight, columns->xRight),
+                      rect.yTop };
+        if (erase.xRight > erase.xLeft && erase.yTop > erase.yBottom && !fill_opaque(space, erase, back)) {
+            DrawScope scope(space);
+            scope.set_colour(back);
+            scope.fill(erase);
+        }
+    }
+    if (rect.xRight > rect.xLeft && rect.yTop > rect.yBottom) {
+        if (columns)
+            draw_line(space, line, rect, at, fore, columns);
+        else
+            draw_line_text(space, line, rect, at, fore);
+    }
+    space.font = saved;
+}
+
+void draw_text(Space& space, PaintCall const& call, RECTL const* columns)
+{
+    draw_text_in(space, call.font, call.text, call.rect, call.fore, call.back, call.flags, columns);
+}
+
+// Widens [left, right) to the window columns a glyph's ink reaches, with a pixel to spare
+// for antialiasing.
+static void add_ink(Font const& font, LONG x, cairo_glyph_t const& glyph, LONG& left, LONG& right)
+{
+    cairo_text_extents_t ink;
+    cairo_scaled_font_glyph_extents(font.scaled, &glyph, 1, &ink);
+    if (ink.width <= 0 || ink.height <= 0)
+        return;
+    left = std::min(left, x + static_cast<LONG>(std::floor(glyph.x + ink.x_bearing)) - 1);
+    right = std::max(right, x + static_cast<LONG>(std::ceil(glyph.x + ink.x_bearing + ink.width)) + 1);
+}
+
+bool changed_text_columns(Space&, PaintCall const& was, PaintCall const& now, RECTL& out)
+{
+    if ((now.flags & DT_MNEMONIC) || line_end(was.text) != static_cast<LONG>(was.text.size())
+        || line_end(now.text) != static_cast<LONG>(now.text.size()))
+        return false;
+    Font const& font = *now.font;
+    // A copy: the next run laid out may reuse the first one's place.
+    static std::vector<cairo_glyph_t> s_old;
+    GlyphRun const& old_run = glyph_run(font, was.text);
+    s_old = old_run.glyphs;
+    int const old_advance = old_run.advance;
+    GlyphRun const& run = glyph_run(font, now.text);
+    if (run.glyphs.size() != s_old.size())
+        return false;
+    RECTL const& rect = now.rect;
+    POINTL const at = place_line(font, rect, run.advance, now.flags);
+    POINTL const old_at = place_line(font, rect, old_advance, now.flags);
+    if (at.x != old_at.x || at.y != old_at.y)
+        return false;
+    LONG left = rect.xRight;
+    LONG right = rect.xLeft;
+    for (std::size_t i = 0; i < s_old.size(); ++i) {
+        if (s_old[i].x != run.glyphs[i].x || s_old[i].y != run.glyphs[i].y)
+            return false;
+        if (s_old[i].index == run.glyphs[i].index)
+            continue;
+        add_ink(font, at.x, s_old[i], left, right);
+        add_ink(font, at.x, run.glyphs[i], left, right);
+    }
+    left = std::max(left, rect.xLeft);
+    right = std::min(right, rect.xRight);
+    if (right < left)
+        right = left;
+    out = { left, rect.yBottom, right, rect.yTop };
+    return true;
+}
+
 }
 
 LONG GpiCharStringAt(HPS hps, POINTL const* pptlPoint, LONG lCount, PCSZ pchString)
@@ -218,23 +307,23 @@ LONG WinDrawText(HPS hps, LONG cchText, PCSZ lpchText, PRECTL prcl, LONG clrFore
     auto back = background_rgb(clrBack);
     if (!fore || !back)
         return 0;
-    Font const& font = *space->font;
     LONG count = cchText == -1 ? static_cast<LONG>(std::strlen(lpchText)) : cchText;
-    Line line = line_of(lpchText, count, flCmd & DT_MNEMONIC);
-    LONG width = text_advance(font, line.text);
-    POINTL at = place_line(font, *prcl, width, flCmd);
+    std::string_view text(lpchText, static_cast<std::size_t>(count));
     if (flCmd & DT_QUERYEXTENT) {
+        Font const& font = *space->font;
+        Line line = line_of(lpchText, count, flCmd & DT_MNEMONIC);
+        LONG width = text_advance(font, line.text);
+        POINTL at = place_line(font, *prcl, width, flCmd);
         *prcl = { at.x, at.y - font.descent, at.x + width, at.y + font.ascent };
         return line.consumed;
     }
-    if (!space->visible)
-        return line.consumed;
-    if ((flCmd & DT_ERASERECT) && !fill_opaque(*space, *prcl, *back)) {
-        DrawScope scope(*space);
-        scope.set_colour(*back);
-        scope.fill(*prcl);
+    if (space->visible) {
+        if (space->replay.mode == ReplayState::Mode::Off) {
+            draw_text_in(*space, space->font, text, *prcl, *fore, *back, flCmd, nullptr);
+        } else {
+            PaintCall call { PaintCall::Kind::Text, *prcl, *fore, *back, flCmd, std::string(text), space->font };
+            make_call(*space, std::move(call));
+        }
     }
-    if (prcl->xRight > prcl->xLeft && prcl->yTop > prcl->yBottom)
-        draw_line_text(*space, line, *prcl, at, *fore);
-    return line.consumed;
+    return line_end(text);
 }

@@ -24,7 +24,8 @@ namespace {
 struct Space {
     HWND window;
     HWND top_level;
-    std::vector<display::Rect> damage; // top-level coordinates
+    region::Rects clip; // window coordinates
+    POINTL origin;      // the window's in the top-level
 };
 
 std::map<HPS, Space>& spaces()
@@ -85,7 +86,28 @@ Window* first_invalid(Window& w)
     return nullptr;
 }
 
-HPS make_space(Window& w, region::Rects const& clip)
+// What each window's last paint drew, so that a paint drawing the same again draws nothing.
+std::map<HWND, std::shared_ptr<gpi::PaintMemo>>& paint_memos()
+{
+    static std::map<HWND, std::shared_ptr<gpi::PaintMemo>> s_memos;
+    return s_memos;
+}
+
+// Past this many, the memos of windows that have gone are forgotten.
+constexpr std::size_t memo_limit = 64;
+
+gpi::PaintMemo* memo_for(HWND hwnd)
+{
+    auto& memos = paint_memos();
+    if (memos.size() >= memo_limit && !memos.count(hwnd))
+        std::erase_if(memos, [](auto const& entry) { return !window_from_handle(entry.first); });
+    auto& memo = memos[hwnd];
+    if (!memo)
+        memo = gpi::new_paint_memo();
+    return memo.get();
+}
+
+HPS make_space(Window& w, region::Rects const& clip, gpi::PaintMemo* memo = nullptr)
 {
     gpi::Target target;
     Window* top = top_level_window(w);
@@ -97,14 +119,10 @@ HPS make_space(Window& w, region::Rects const& clip)
     target.size = { w.cx, w.cy };
     target.clip = clip;
     target.font = font_of(w);
-    HPS hps = gpi::create_space(target);
+    HPS hps = gpi::create_space(target, memo);
     if (!hps)
         return NULLHANDLE;
-    Space space { w.handle, top ? top->handle : NULLHANDLE, {} };
-    for (auto const& r : clip)
-        space.damage.push_back({ r.xLeft + target.origin.x, r.yBottom + target.origin.y, r.xRight - r.xLeft,
-                                 r.yTop - r.yBottom });
-    spaces()[hps] = std::move(space);
+    spaces()[hps] = Space { w.handle, top ? top->handle : NULLHANDLE, clip, target.origin };
     return hps;
 }
 
@@ -117,11 +135,16 @@ BOOL give_back(HPS hps)
     }
     Space space = std::move(it->second);
     spaces().erase(it);
+    gpi::SpaceChanges changes = gpi::space_changes(hps);
     gpi::destroy_space(hps);
-    if (space.top_level && !space.damage.empty()) {
-        auto& damage = pending_damage()[space.top_level];
-        for (auto const& r : space.damage)
-            region::add(damage, { r.x, r.y, r.x + r.cx, r.y + r.cy });
+    if (!space.top_level || space.clip.empty() || changes.kind == gpi::SpaceChanges::Kind::Nothing)
+        return TRUE;
+    auto& damage = pending_damage()[space.top_level];
+    for (RECTL r : space.clip) {
+        if (changes.kind == gpi::SpaceChanges::Kind::Part)
+            r = region::intersect(r, changes.part);
+        if (!region::is_empty(r))
+            region::add(damage, region::offset(r, space.origin.x, space.origin.y));
     }
     return TRUE;
 }
@@ -230,6 +253,7 @@ bool take_paint(QMSG& out, Filter const& filter)
 void reset_paint()
 {
     pending_damage().clear();
+    paint_memos().clear();
     for (auto& [hps, space] : spaces())
         gpi::destroy_space(hps);
     spaces().clear();
@@ -289,7 +313,7 @@ HPS WinBeginPaint(HWND hwnd, HPS, PRECTL prclPaint)
     w->invalid.clear();
     if (prclPaint)
         *prclPaint = region::bounds(clip);
-    return make_space(*w, clip);
+    return make_space(*w, clip, memo_for(hwnd));
 }
 
 // The caret, where it shows in the window, is drawn over what the window painted.

@@ -1,0 +1,243 @@
+// Replaying a window's last paint: calls matched against the memo, held back, drawn whole or
+// cut to the columns one changed line reaches.
+#include "gpi/replay.h"
+#include "gpi/space_state.h"
+
+#include <algorithm>
+#include <cairo.h>
+
+namespace gpi {
+
+// Kept with each surface: a number told to no other surface (a new surface may take a freed
+// one's address) and a count of the accesses to its pixels, so that a memo is good only while
+// nothing has written there since its paint ended.
+struct SurfaceMark {
+    std::uint64_t serial { 0 };
+    std::uint64_t writes { 0 };
+};
+
+namespace {
+
+cairo_user_data_key_t s_mark_key;
+std::uint64_t s_next_serial = 0;
+
+SurfaceMark* mark_of(cairo_surface_t* surface)
+{
+    if (!surface)
+        return nullptr;
+    auto* mark = static_cast<SurfaceMark*>(cairo_surface_get_user_data(surface, &s_mark_key));
+    if (!mark) {
+        mark = new SurfaceMark { ++s_next_serial, 0 };
+        if (cairo_surface_set_user_data(surface, &s_mark_key, mark, [](void* p) { delete static_cast<SurfaceMark*>(p); })
+            != CAIRO_STATUS_SUCCESS) {
+            delete mark;
+            return nullptr;
+        }
+    }
+    return mark;
+}
+
+bool same_rects(std::vector<RECTL> const& a, std::vector<RECTL> const& b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](RECTL const& x, RECTL const& y) {
+               return x.xLeft == y.xLeft && x.yBottom == y.yBottom && x.xRight == y.xRight && x.yTop == y.yTop;
+           });
+}
+
+bool contains(RECTL const& outer, RECTL const& inner)
+{
+    return outer.xLeft <= inner.xLeft && outer.yBottom <= inner.yBottom && outer.xRight >= inner.xRight
+        && outer.yTop >= inner.yTop;
+}
+
+void run_call(Space& space, PaintCall const& call, RECTL const* columns)
+{
+    ReplayState& r = space.replay;
+    bool const was = r.in_call;
+    r.in_call = true;
+    if (call.kind == PaintCall::Kind::Fill) {
+        if (!columns) {
+            draw_fill(space, call.rect, call.back);
+        } else {
+            RECTL part { std::max(call.rect.xLeft, columns->xLeft), std::max(call.rect.yBottom, columns->yBottom),
+                         std::min(call.rect.xRight, columns->xRight), std::min(call.rect.yTop, columns->yTop) };
+            if (part.xRight > part.xLeft && part.yTop > part.yBottom)
+                draw_fill(space, part, call.back);
+        }
+    } else {
+        draw_text(space, call, columns);
+    }
+    r.in_call = was;
+}
+
+// Draws the calls held back so far, as the paint would have drawn them.
+void catch_up(Space& space)
+{
+    ReplayState& r = space.replay;
+    r.mode = ReplayState::Mode::Drawing;
+    for (std::size_t i = 0; i < r.matched; ++i)
+        run_call(space, r.last[i], nullptr);
+}
+
+// Draws every call of the paint so far, whole. Exact after Columns: the fill that covers the
+// columns makes them what they would have been before anything else draws there.
+void redraw_all(Space& space)
+{
+    ReplayState& r = space.replay;
+    r.mode = ReplayState::Mode::Drawing;
+    for (PaintCall const& call : r.calls)
+        run_call(space, call, nullptr);
+}
+
+// A text call that differs from the last paint's only in glyphs that stay in place: the
+// columns they reach are drawn again, when a fill before it covers them.
+bool enter_columns(Space& space, PaintCall const& call)
+{
+    ReplayState& r = space.replay;
+    PaintCall const& was = r.last[r.matched];
+    if (call.kind != PaintCall::Kind::Text || !was.same_but_text(call))
+        return false;
+    RECTL columns {};
+    if (!changed_text_columns(space, was, call, columns))
+        return false;
+    if (columns.xRight <= columns.xLeft) {
+        ++r.matched; // the same glyphs: nothing to draw
+        r.calls.push_back(call);
+        return true;
+    }
+    bool covered = false;
+    for (std::size_t i = 0; i < r.matched && !covered; ++i)
+        covered = r.last[i].kind == PaintCall::Kind::Fill && contains(r.last[i].rect, columns);
+    if (!covered)
+        return false;
+    r.mode = ReplayState::Mode::Columns;
+    r.columns = columns;
+    for (std::size_t i = 0; i < r.matched; ++i)
+        run_call(space, r.last[i], &r.columns);
+    run_call(space, call, &r.columns);
+    ++r.matched;
+    r.calls.push_back(call);
+    return true;
+}
+
+}
+
+bool PaintCall::same_but_text(PaintCall const& o) const
+{
+    return kind == o.kind && rect.xLeft == o.rect.xLeft && rect.yBottom == o.rect.yBottom
+        && rect.xRight == o.rect.xRight && rect.yTop == o.rect.yTop && fore == o.fore && back == o.back
+        && flags == o.flags && font == o.font;
+}
+
+void begin_replay(Space& space, PaintMemo* memo)
+{
+    ReplayState& r = space.replay;
+    r = {};
+    r.mark = mark_of(space.target.surface);
+    if (!memo)
+        return;
+    if (!space.visible) {
+        memo->valid = false;
+        return;
+    }
+    r.memo = memo;
+    Target const& t = space.target;
+    bool const same = memo->valid && r.mark && memo->surface == r.mark->serial && memo->writes == r.mark->writes
+        && memo->origin.x == t.origin.x && memo->origin.y == t.origin.y && memo->size.cx == t.size.cx
+        && memo->size.cy == t.size.cy && memo->font == t.font && same_rects(memo->clip, t.clip);
+    if (same) {
+        r.last = std::move(memo->calls);
+        r.mode = ReplayState::Mode::Matching;
+    } else {
+        r.mode = ReplayState::Mode::Drawing;
+    }
+    memo->valid = false;
+    memo->calls.clear();
+}
+
+void make_call(Space& space, PaintCall call)
+{
+    ReplayState& r = space.replay;
+    bool const next_matches = r.matched < r.last.size() && call == r.last[r.matched];
+    switch (r.mode) {
+    case ReplayState::Mode::Off:
+        run_call(space, call, nullptr);
+        return;
+    case ReplayState::Mode::Matching:
+        if (next_matches) {
+            ++r.matched;
+            r.calls.push_back(std::move(call));
+            return;
+        }
+        if (r.matched < r.last.size() && enter_columns(space, call))
+            return;
+        catch_up(space);
+        break;
+    case ReplayState::Mode::Columns:
+        if (next_matches) {
+            run_call(space, call, &r.columns);
+            ++r.matched;
+            r.calls.push_back(std::move(call));
+            return;
+        }
+        r.calls.push_back(std::move(call));
+        redraw_all(space);
+        return;
+    case ReplayState::Mode::Drawing:
+        break;
+    }
+    run_call(space, call, nullptr);
+    r.calls.push_back(std::move(call));
+}
+
+void touch_pixels(Space& space)
+{
+    ReplayState& r = space.replay;
+    if (!r.in_call) {
+        r.complete = false;
+        if (r.mode == ReplayState::Mode::Matching)
+            catch_up(space);
+        else if (r.mode == ReplayState::Mode::Columns)
+            redraw_all(space);
+    }
+    if (r.mark)
+        ++r.mark->writes;
+}
+
+SpaceChanges end_replay(Space& space)
+{
+    ReplayState& r = space.replay;
+    SpaceChanges changes;
+    bool const all_matched = r.matched == r.last.size();
+    if (r.mode == ReplayState::Mode::Matching) {
+        if (all_matched && !r.last.empty())
+            changes.kind = SpaceChanges::Kind::Nothing;
+        else
+            catch_up(space);
+    } else if (r.mode == ReplayState::Mode::Columns) {
+        if (all_matched) {
+            changes.kind = SpaceChanges::Kind::Part;
+            changes.part = r.columns;
+        } else {
+            redraw_all(space);
+        }
+    }
+    if (PaintMemo* memo = r.memo) {
+        Target const& t = space.target;
+        memo->valid = r.complete && r.mark;
+        memo->surface = r.mark ? r.mark->serial : 0;
+        memo->writes = r.mark ? r.mark->writes : 0;
+        memo->origin = t.origin;
+        memo->size = t.size;
+        memo->clip = t.clip;
+        memo->font = t.font;
+        memo->calls = std::move(r.calls);
+    }
+    SurfaceMark* mark = r.mark;
+    r = {};
+    r.mark = mark; // the space may still draw until it is destroyed
+    return changes;
+}
+
+}
