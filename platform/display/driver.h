@@ -165,6 +165,11 @@ public:
     virtual int wait_fd() const = 0;
     // Reports every waiting event through events; never blocks.
     virtual void dispatch_pending(Events& events) = 0;
+    // Whether events may wait that wait_fd() does not show (read in with a reply, or made
+    // without the server). Optional: true sends the loop to dispatch_pending every time.
+    virtual bool events_waiting() const { return true; }
+    // The loop is about to wait: requests made since the last dispatch must go out now.
+    virtual void before_wait() { }
 };
 
 }

@@ -120,20 +120,28 @@ bool take_posted(QMSG& out, Filter const& filter)
     return false;
 }
 
+// The last wait found nothing from the display: until the next wait, what it sends shows in
+// that wait, and the display is asked only for what its descriptor does not show.
+bool g_display_quiet = false;
+
 void wait_for_events()
 {
     pollfd fds[2];
     nfds_t count = 0;
     fds[count++] = { g_wake_read, POLLIN, 0 };
-    if (auto* drv = driver(); drv && drv->wait_fd() >= 0)
+    if (auto* drv = driver(); drv && drv->wait_fd() >= 0) {
+        drv->before_wait();
         fds[count++] = { drv->wait_fd(), POLLIN, 0 };
+    }
     int timeout = -1;
     if (auto deadline = next_timer_deadline()) {
         auto now = base::clock().monotonic_ms();
         timeout = *deadline <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(*deadline - now, 1u << 30));
     }
-    if (poll(fds, count, timeout) > 0 && (fds[0].revents & POLLIN))
+    int const ready = poll(fds, count, timeout);
+    if (ready > 0 && (fds[0].revents & POLLIN))
         drain_wake_pipe();
+    g_display_quiet = count == 2 && (ready <= 0 || !fds[1].revents);
 }
 
 enum class Wait { No, Yes };
@@ -142,7 +150,7 @@ enum class Wait { No, Yes };
 bool next_message(QMSG& out, Filter const& filter, Wait wait)
 {
     for (;;) {
-        if (auto* drv = driver())
+        if (auto* drv = driver(); drv && (!g_display_quiet || drv->events_waiting()))
             drv->dispatch_pending(events());
         take_signal();
         run_handed_off();

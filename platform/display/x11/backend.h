@@ -38,9 +38,6 @@ struct TopWindow {
     TopLevel owner { NoTopLevel };
     cairo_surface_t* surface { nullptr };
     XImage* image { nullptr };      // wraps the surface's pixels for XPutImage
-    // What the window shows, as last sent (rows of the surface's width); empty when that is
-    // not known (never sent, resized, unmapped), and then everything is sent.
-    std::vector<std::uint32_t> on_screen;
     bool shown { false };           // what show() asked for
     bool mapped { false };          // what the server says
     bool ever_mapped { false };
@@ -105,6 +102,8 @@ public:
 
     int wait_fd() const override;
     void dispatch_pending(Events&) override;
+    bool events_waiting() const override;
+    void before_wait() override { send_requests(); }
 
     // Called from Xlib's exit handler when the connection breaks: Xlib may not be entered
     // again, and the handler may not return into it, so the program ends from there.
@@ -163,11 +162,8 @@ private:
     // surface.cpp
     bool make_surface(TopWindow&, int cx, int cy);
     void free_surface(TopWindow&);
-    // Sends a rectangle (X window coordinates) of the backing store: with Send::Changed only
-    // the part that differs from what the window shows, with Send::All (an expose) all of it.
-    enum class Send { Changed, All };
-    void put_pixels(TopWindow&, int x, int y, int cx, int cy, Send);
-    void send_rect(TopWindow&, int x, int y, int cx, int cy);
+    // Sends a rectangle (X window coordinates) of the backing store, when the window is mapped.
+    void put_pixels(TopWindow&, int x, int y, int cx, int cy);
 
     // input.cpp
     void handle_button(TopLevel, TopWindow&, XButtonEvent const&, Events&);

@@ -282,6 +282,11 @@ Backend::Waiting Backend::waiting()
     return result;
 }
 
+bool Backend::events_waiting() const
+{
+    return m_lost || m_clipboard_answer || XEventsQueued(m_display, QueuedAlready) > 0;
+}
+
 void Backend::send_requests()
 {
     if (NextRequest(m_display) == m_sent_request)
@@ -389,8 +394,7 @@ void Backend::handle_event(XEvent& event, Events& events)
     TopWindow& window = m_windows[handle];
     switch (event.type) {
     case Expose:
-        put_pixels(window, event.xexpose.x, event.xexpose.y, event.xexpose.width,
-                   event.xexpose.height, Send::All);
+        put_pixels(window, event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
         break;
     case ButtonPress:
     case ButtonRelease:

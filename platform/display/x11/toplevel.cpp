@@ -373,7 +373,6 @@ void Backend::handle_map(TopLevel handle, TopWindow& window, Events& events)
 {
     window.mapped = true;
     window.ever_mapped = true;
-    window.on_screen.clear(); // the expose that follows sends it all
     if (window.role != Role::Popup && !window.position_checked) {
         // Some managers place even undecorated windows by their own rules at map time;
         // the window is put back where it was asked to be, once.
