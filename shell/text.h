@@ -43,3 +43,50 @@ inline void CopyText(char (&dest)[N], Source const& src)
 }
 template<std::size_t N>
 inline void AppendText(char (&dest)[N], char const* src) { AppendText(dest, N, src); }
+
+// Numbers written without printf, byte for byte as printf writes them. Each writes at out and
+// returns the end; nothing is terminated.
+
+// value in decimal, zeros before it up to width characters (the sign counts), as "%0*lld".
+inline char* FormatDecimal(char* out, long long value, int width = 0)
+{
+    char digits[20];
+    int n = 0;
+    unsigned long long rest = static_cast<unsigned long long>(value);
+    if (value < 0)
+        rest = 0ull - rest;
+    do {
+        digits[n++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest);
+    if (value < 0) {
+        *out++ = '-';
+        --width;
+    }
+    for (int pad = width - n; pad > 0; --pad)
+        *out++ = '0';
+    while (n)
+        *out++ = digits[--n];
+    return out;
+}
+
+// count / 2^shift with no decimal or with one, as "%.0f" or "%.1f" writes that quotient: the
+// quotient of a power of two has a finite decimal expansion, so integers give it exactly, and
+// an exact tie rounds to the even neighbour, as printf rounds it.
+inline char* FormatScaled(char* out, unsigned long count, unsigned shift, bool one_decimal)
+{
+    unsigned long long scaled = one_decimal ? 10ull * count : count;
+    unsigned long long q = scaled >> shift;
+    if (shift > 0) {
+        unsigned long long rest = scaled & ((1ull << shift) - 1);
+        unsigned long long half = 1ull << (shift - 1);
+        if (rest > half || (rest == half && (q & 1)))
+            ++q;
+    }
+    if (!one_decimal)
+        return FormatDecimal(out, static_cast<long long>(q));
+    out = FormatDecimal(out, static_cast<long long>(q / 10));
+    *out++ = '.';
+    *out++ = static_cast<char>('0' + q % 10);
+    return out;
+}

@@ -10,7 +10,6 @@
 //   Mail     the message count, when the last check changed it to more than 0
 #include "status/bartext.h"
 
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -47,9 +46,9 @@ struct DateStyle {
 };
 
 struct Units {
-    double dDivisor;
+    unsigned uShift; // the count is divided by 2 to this power
     CHAR chUnit;
-    bool fDecimal; // %.1f for MB, %.0f otherwise
+    bool fDecimal; // one decimal for MB, none otherwise
 };
 
 }
@@ -74,48 +73,48 @@ static void format_date(tm const& now, DateStyle const& style)
     int day = now.tm_mday;
     int month = now.tm_mon + 1;
     int year = now.tm_year + 1900;
-    CHAR sep = style.chSeparator;
-    switch (style.ulDateFmt) {
-    case 0:
-        std::snprintf(szDate, sizeof szDate, "%d%c%d%c%d", month, sep, day, sep, year);
-        break;
-    case 1:
-        std::snprintf(szDate, sizeof szDate, "%d%c%d%c%d", day, sep, month, sep, year);
-        break;
-    case 2:
-        std::snprintf(szDate, sizeof szDate, "%d%c%d%c%d", year, sep, month, sep, day);
-        break;
-    default:
+    int const orders[3][3] = { { month, day, year }, { day, month, year }, { year, month, day } };
+    if (style.ulDateFmt > 2) {
         CopyText(szDate, "?date?");
-        break;
+        return;
     }
+    int const* parts = orders[style.ulDateFmt];
+    char* p = FormatDecimal(szDate, parts[0]);
+    *p++ = style.chSeparator;
+    p = FormatDecimal(p, parts[1]);
+    *p++ = style.chSeparator;
+    p = FormatDecimal(p, parts[2]);
+    *p = '\0';
 }
 
 static void format_time(tm const& now, DateStyle const& style, bool fSeconds)
 {
-    if (style.ulTimeFmt == 0) {
-        int hour12 = now.tm_hour % 12 == 0 ? 12 : now.tm_hour % 12;
-        CHAR chAmPm = now.tm_hour < 12 ? 'a' : 'p';
-        if (fSeconds)
-            std::snprintf(szTime, sizeof szTime, "%01d:%02d:%02d%c", hour12, now.tm_min, now.tm_sec, chAmPm);
-        else
-            std::snprintf(szTime, sizeof szTime, "%01d:%02d%c", hour12, now.tm_min, chAmPm);
-    } else if (style.ulTimeFmt == 1) {
-        if (fSeconds)
-            std::snprintf(szTime, sizeof szTime, "%02d:%02d:%02d", now.tm_hour, now.tm_min, now.tm_sec);
-        else
-            std::snprintf(szTime, sizeof szTime, "%02d:%02d", now.tm_hour, now.tm_min);
-    } else {
+    if (style.ulTimeFmt > 1) {
         CopyText(szTime, "?time?");
+        return;
     }
+    bool const f12Hour = style.ulTimeFmt == 0;
+    int hour = now.tm_hour;
+    if (f12Hour)
+        hour = now.tm_hour % 12 == 0 ? 12 : now.tm_hour % 12;
+    char* p = FormatDecimal(szTime, hour, f12Hour ? 1 : 2);
+    *p++ = ':';
+    p = FormatDecimal(p, now.tm_min, 2);
+    if (fSeconds) {
+        *p++ = ':';
+        p = FormatDecimal(p, now.tm_sec, 2);
+    }
+    if (f12Hour)
+        *p++ = now.tm_hour < 12 ? 'a' : 'p';
+    *p = '\0';
 }
 
 static Units current_units()
 {
     switch (myset.ulUnits) {
-    case 1: return { 1024.0, szKM[1], false };
-    case 2: return { 1048576.0, szKM[2], true };
-    default: return { 1.0, szKM[0], false };
+    case 1: return { 10, szKM[1], false };
+    case 2: return { 20, szKM[2], true };
+    default: return { 0, szKM[0], false };
     }
 }
 
@@ -123,11 +122,11 @@ static Units current_units()
 template<std::size_t N>
 static void format_bytes(CHAR (&out)[N], char const* label, ULONG count, Units const& units)
 {
-    double value = static_cast<double>(count) / units.dDivisor;
-    if (units.fDecimal)
-        std::snprintf(out, N, "%s%.1f%c", label, value, units.chUnit);
-    else
-        std::snprintf(out, N, "%s%.0f%c", label, value, units.chUnit);
+    static_assert(N >= 40, "the longest label, 4294967295 and the unit");
+    CopyText(out, label);
+    char* p = FormatScaled(out + std::strlen(out), count, units.uShift, units.fDecimal);
+    *p++ = units.chUnit;
+    *p = '\0';
 }
 
 static void format_uptime(ULONG ulMs)
@@ -138,7 +137,16 @@ static void format_uptime(ULONG ulMs)
     ULONG ulTotalHours = ulTotalMinutes / 60;
     ULONG ulDays = ulTotalHours / 24;
     ULONG ulHours = ulTotalHours % 24;
-    std::snprintf(szUptime, sizeof szUptime, "UpTime: %ud %uh %um", ulDays, ulHours, ulMinutes);
+    CopyText(szUptime, "UpTime: ");
+    char* p = FormatDecimal(szUptime + std::strlen(szUptime), ulDays);
+    *p++ = 'd';
+    *p++ = ' ';
+    p = FormatDecimal(p, ulHours);
+    *p++ = 'h';
+    *p++ = ' ';
+    p = FormatDecimal(p, ulMinutes);
+    *p++ = 'm';
+    *p = '\0';
 }
 
 static void append_item(char const* item)
@@ -156,7 +164,8 @@ static void mail_step()
     if (n == lOld)
         return;
     if (n > 0) {
-        std::snprintf(szEmail, sizeof szEmail, "Mail: %d", static_cast<int>(n));
+        CopyText(szEmail, "Mail: ");
+        *FormatDecimal(szEmail + std::strlen(szEmail), static_cast<int>(n)) = '\0';
         append_item(szEmail);
         hcbm = hbm2;
     } else {
