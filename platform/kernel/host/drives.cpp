@@ -45,6 +45,7 @@ void HostKernel::refresh_drives_locked()
     for (auto const& drive : m_drives)
         m_drive_paths.push_back(m_root.empty() ? drive.mount_point : m_root + drive.mount_point);
     m_drives_read = true;
+    ++m_drives_reading;
 }
 
 std::vector<host::Drive> HostKernel::drives()

@@ -132,6 +132,21 @@ static FileEntry entry_of(struct stat const& st, char const* leaf)
 APIRET HostKernel::find_file(PCSZ name, FileEntry& out)
 {
     std::lock_guard guard(m_lock);
+    // The bar asks for the swap file at every refresh; where the host has none, the answer
+    // stands until the mount table changes or the folder where the search ended does.
+    bool const swap_file = name && strcasecmp(name, ServedSwapFile) == 0;
+    if (swap_file) {
+        refresh_drives_locked();
+        struct stat folder;
+        if (m_swap_served.reading == m_drives_reading && stat(m_swap_served.folder.c_str(), &folder) == 0
+            && folder.st_dev == m_swap_served.dev && folder.st_ino == m_swap_served.ino
+            && folder.st_mtim.tv_sec == m_swap_served.mtime.tv_sec
+            && folder.st_mtim.tv_nsec == m_swap_served.mtime.tv_nsec) {
+            out = *served_entry_locked(ServedSwapFile);
+            return NO_ERROR;
+        }
+        m_swap_served.reading = 0;
+    }
     char absolute[host::PathSize];
     char path[host::PathSize];
     APIRET rc = resolve_locked(name, host::Leaf::MustExist, absolute, path);
@@ -144,6 +159,11 @@ APIRET HostKernel::find_file(PCSZ name, FileEntry& out)
     }
     if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND || rc == NO_ERROR) {
         if (auto served = served_entry_locked(absolute)) {
+            // A search that failed leaves the folder that lacks the next name in path.
+            struct stat folder;
+            if (swap_file && rc != NO_ERROR && stat(path, &folder) == 0) {
+                m_swap_served = { m_drives_reading, path, folder.st_dev, folder.st_ino, folder.st_mtim };
+            }
             out = *served;
             return NO_ERROR;
         }

@@ -23,33 +23,29 @@ HostKernel::~HostKernel()
         close(m_mountinfo_fd);
 }
 
-// The locale is looked up again only when the variables that choose it change.
-static bool locale_key(char (&out)[512])
-{
-    auto value = [](char const* name) {
-        char const* v = std::getenv(name);
-        return v ? v : "";
-    };
-    int n = std::snprintf(out, sizeof out, "%s\n%s\n%s", value("LC_ALL"), value("LC_TIME"), value("LANG"));
-    return n >= 0 && static_cast<std::size_t>(n) < sizeof out;
-}
-
-// The environment's LC_TIME locale, or "C" when that one is not installed.
+// The environment's LC_TIME locale, or "C" when that one is not installed. It is looked up
+// again only when the variables that choose it change.
 std::optional<Country> HostKernel::country_info()
 {
     std::lock_guard guard(m_lock);
-    char key[512];
-    bool cacheable = locale_key(key);
-    if (cacheable && m_country_read && std::strcmp(key, m_country_key) == 0)
+    char const* names[3] = { "LC_ALL", "LC_TIME", "LANG" };
+    char const* values[3];
+    bool same = m_country_read;
+    for (int i = 0; i < 3; ++i) {
+        values[i] = std::getenv(names[i]);
+        if (!values[i])
+            values[i] = "";
+        same = same && m_locale_key[i] == values[i];
+    }
+    if (same)
         return m_country;
     auto country = host::country_for_locale("");
     if (!country)
         country = host::country_for_locale("C");
-    if (cacheable) {
-        std::memcpy(m_country_key, key, sizeof key);
-        m_country = country;
-        m_country_read = true;
-    }
+    for (int i = 0; i < 3; ++i)
+        m_locale_key[i] = values[i];
+    m_country = country;
+    m_country_read = true;
     return country;
 }
 

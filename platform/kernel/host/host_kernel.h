@@ -3,7 +3,9 @@
 // can be stood in for.
 #pragma once
 
+#include <ctime>
 #include <mutex>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -74,8 +76,19 @@ private:
     std::vector<std::string> m_drive_paths; // root + mount point, for statvfs
 
     bool m_country_read { false };
-    char m_country_key[512] {};
+    std::string m_locale_key[3]; // LC_ALL, LC_TIME and LANG as the country was read
     std::optional<Country> m_country;
+
+    std::uint64_t m_drives_reading { 0 }; // the drive table's readings, counted
+    // The swap file was served, as no real file is at its name: in which reading of the drive
+    // table, and the folder where the search for it ended, as it was then.
+    struct SwapServed {
+        std::uint64_t reading { 0 };
+        std::string folder;
+        dev_t dev { 0 };
+        ino_t ino { 0 };
+        timespec mtime {};
+    } m_swap_served;
 };
 
 // The process's host kernel over "/".
