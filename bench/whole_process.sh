@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The whole bar as a process on a private Xvfb: start-up time, then what an idle bar with
-# default settings costs the machine, without a window manager and under openbox.
+# default settings costs the machine, without a window manager and under openbox; then the
+# bar beside a minimal hand-written Xlib + cairo bar (bench/minibar.c, built as
+# orvel_minibar beside the benchmarks), one program at a time, in interleaved rounds, with
+# the ratios of their costs.
 #
-#   bench/whole_process.sh <path to orvel>
+#   bench/whole_process.sh <path to orvel> [<path to orvel_minibar>]
 #
 # Environment (seconds unless stated):
 #   BENCH_STARTS=5      start-ups to time (the median is reported)
@@ -10,6 +13,8 @@
 #   BENCH_MEASURE=120   the measurement window; VmRSS a minute into it is set against its end
 #   BENCH_CALLGRIND=0   1: also count instructions per 3-second refresh cycle under callgrind
 #   BENCH_CALLGRIND_SECONDS=60 (a minute holds one change of the clock's minute)
+#   BENCH_ROUNDS=3      interleaved rounds of the comparison with the minimal bar
+#   BENCH_COMPARE_ONLY=0 1: only the comparison (no openbox rows)
 #
 # Start-up is timed from just before exec to the MapNotify of the bar's frame, as a client
 # watching the root window (xev) receives it: the moment the window is on the screen.
@@ -22,9 +27,11 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../tests/x11/lib.sh"
 x11_begin bench "${1:-}"
+MINIBAR=${2:-$(dirname "$ORVEL")/bench/orvel_minibar}
 
 LC_NUMERIC=C # the decimal point of $EPOCHREALTIME
 STARTS=${BENCH_STARTS:-5}
+ROUNDS=${BENCH_ROUNDS:-3}
 SETTLE=${BENCH_SETTLE:-10}
 MEASURE=${BENCH_MEASURE:-120}
 export FONTCONFIG_FILE=${FONTCONFIG_FILE:-$here/../tests/support/fonts.conf}
@@ -153,6 +160,167 @@ callgrind_cycle() {
     awk -v t="${total:-0}" -v s="$seconds" 'BEGIN { printf "%.0f\n", t / (s / 3) }'
 }
 
+# ---- the programs compared: the bar with default settings, the bar showing seconds, and the
+# minimal bar. Each runs alone; PROG_PID is the one running.
+
+find_minibar() {
+    WID=$(xdotool search --onlyvisible --name '^minibar$' 2>/dev/null | head -n 1)
+    [[ -n "$WID" ]]
+}
+
+# make_seconds_cnf: the bar's default settings as it saves them, with fShowSeconds (offset
+# 0x5C) set.
+make_seconds_cnf() {
+    rm -f "$WORK/orvel.cnf"
+    start_orvel
+    wait_for_window 60
+    kill -TERM "$ORVEL_PID"
+    wait_for_exit "$ORVEL_PID" 15
+    [[ -s "$WORK/orvel.cnf" ]] || fail "the bar saved no settings"
+    mv "$WORK/orvel.cnf" "$WORK/seconds.cnf"
+    printf '\001\000\000\000' | dd of="$WORK/seconds.cnf" bs=1 seek=$((0x5C)) conv=notrunc status=none
+}
+
+# launch KIND [wrapper...]: starts a program (under the wrapper, if any); sets PROG_PID.
+launch() {
+    local kind=$1
+    shift
+    case "$kind" in
+    bar | seconds)
+        rm -f "$WORK/orvel.cnf"
+        [[ "$kind" == seconds ]] && cp "$WORK/seconds.cnf" "$WORK/orvel.cnf"
+        (cd "$WORK" && exec "$@" "$ORVEL") >>"$ORVEL_LOG" 2>&1 &
+        ;;
+    minibar)
+        (cd "$WORK" && exec "$@" "$MINIBAR") >>"$WORK/minibar.log" 2>&1 &
+        ;;
+    esac
+    PROG_PID=$!
+    x11_pids+=("$PROG_PID")
+}
+
+await() {
+    local kind=$1 timeout=${2:-20}
+    if [[ "$kind" == minibar ]]; then
+        wait_until "$timeout" find_minibar || fail "no minibar window within ${timeout}s"
+    else
+        wait_for_window "$timeout"
+    fi
+}
+
+finish() {
+    kill -TERM "$PROG_PID" 2>/dev/null || true
+    wait_for_exit "$PROG_PID" 15
+    rm -f "$WORK/orvel.cnf"
+}
+
+# first_map KIND: milliseconds from exec to the window's MapNotify, as time_start measures.
+first_map() {
+    local kind=$1 fifo=$WORK/xev.fifo line t1=
+    rm -f "$fifo"
+    mkfifo "$fifo"
+    xev -root -event substructure >"$fifo" 2>/dev/null &
+    local xev_pid=$!
+    exec 3<"$fifo"
+    sleep 0.5
+    local t0=$EPOCHREALTIME
+    launch "$kind"
+    while IFS= read -r -t 30 -u 3 line; do
+        if [[ "$line" == MapNotify* ]]; then
+            t1=$EPOCHREALTIME
+            break
+        fi
+    done
+    exec 3<&-
+    kill "$xev_pid" 2>/dev/null || true
+    wait "$xev_pid" 2>/dev/null || true
+    [[ -n "$t1" ]] || fail "no MapNotify within 30 s"
+    await "$kind" 10
+    finish
+    awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f\n", (b - a) * 1000 }'
+}
+
+# idle KIND: "CPU-ms switches Pss-KiB" of the program over the measurement window.
+idle() {
+    local kind=$1
+    launch "$kind"
+    await "$kind" 20
+    sleep "$SETTLE"
+    local c0 s0
+    c0=$(cpu_us "$PROG_PID")
+    s0=$(voluntary_switches "$PROG_PID")
+    sleep "$MEASURE"
+    local cpu switches pss
+    cpu=$(ms_between "$c0" "$(cpu_us "$PROG_PID")")
+    switches=$(($(voluntary_switches "$PROG_PID") - s0))
+    pss=$(pss_kb "$PROG_PID")
+    finish
+    echo "$cpu $switches $pss"
+}
+
+# instructions KIND: instructions per 3-second refresh cycle under callgrind.
+instructions() {
+    local kind=$1 seconds=${BENCH_CALLGRIND_SECONDS:-60} out=$WORK/callgrind-$1.out
+    rm -f "$out"*
+    launch "$kind" valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$out"
+    await "$kind" 120
+    sleep "$SETTLE"
+    callgrind_control -i on "$PROG_PID" >/dev/null 2>&1
+    sleep "$seconds"
+    callgrind_control -i off "$PROG_PID" >/dev/null 2>&1
+    callgrind_control -d "$PROG_PID" >/dev/null 2>&1
+    finish
+    local total
+    total=$(cat "$out"* | awk '/^totals:/ {print $2}' | sort -n | tail -n 1)
+    awk -v t="${total:-0}" -v s="$seconds" 'BEGIN { printf "%.0f\n", t / (s / 3) }'
+}
+
+ratio() {
+    awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f x", a / b; else print "-" }'
+}
+
+compare() {
+    [[ -x "$MINIBAR" ]] || fail "no minimal bar at $MINIBAR (build the target orvel_minibar)"
+    make_seconds_cnf
+    local kinds=(bar seconds minibar) kind i
+    declare -A starts cpu csw pss instr
+    for ((i = 0; i < STARTS; i++)); do
+        for kind in bar minibar; do
+            starts[$kind]+="$(first_map "$kind") "
+        done
+    done
+    for ((i = 0; i < ROUNDS; i++)); do
+        for kind in "${kinds[@]}"; do
+            read -r c w p < <(idle "$kind")
+            cpu[$kind]+="$c "
+            csw[$kind]+="$w "
+            pss[$kind]+="$p "
+        done
+    done
+    for kind in "${kinds[@]}"; do
+        instr[$kind]=$(instructions "$kind")
+    done
+    med() { tr ' ' '\n' <<<"$1" | grep -v '^$' | median; }
+    note "the bar beside the minimal bar (bench/minibar.c): no WM, $ROUNDS interleaved rounds, settle ${SETTLE} s,"
+    note "window ${MEASURE} s; medians; CPU in ms over the window, Pss in KiB, instructions per 3-s refresh"
+    printf '%-22s %10s %10s %10s %12s %10s\n' "program" "CPU" "wake-ups" "Pss" "instructions" "first map"
+    local m=minibar
+    for kind in "${kinds[@]}"; do
+        local first="-"
+        [[ -n "${starts[$kind]:-}" ]] && first="$(med "${starts[$kind]}") ms"
+        printf '%-22s %10s %10s %10s %12s %10s\n' "$kind" "$(med "${cpu[$kind]}")" "$(med "${csw[$kind]}")" \
+            "$(med "${pss[$kind]}")" "${instr[$kind]}" "$first"
+    done
+    for kind in bar seconds; do
+        printf '%-22s %10s %10s %10s %12s %10s\n' "$kind / minibar" \
+            "$(ratio "$(med "${cpu[$kind]}")" "$(med "${cpu[$m]}")")" \
+            "$(ratio "$(med "${csw[$kind]}")" "$(med "${csw[$m]}")")" \
+            "$(ratio "$(med "${pss[$kind]}")" "$(med "${pss[$m]}")")" \
+            "$(ratio "${instr[$kind]}" "${instr[$m]}")" \
+            "$([[ $kind == bar ]] && ratio "$(med "${starts[bar]}")" "$(med "${starts[$m]}")" || echo -)"
+    done
+}
+
 start_xvfb
 note "display $DISPLAY, fonts from $FONTCONFIG_FILE"
 
@@ -160,6 +328,11 @@ note "display $DISPLAY, fonts from $FONTCONFIG_FILE"
 start_orvel
 wait_for_window 60
 stop_orvel
+
+if [[ "${BENCH_COMPARE_ONLY:-0}" == 1 ]]; then
+    compare
+    exit 0
+fi
 
 starts=()
 for ((i = 0; i < STARTS; i++)); do
@@ -181,3 +354,8 @@ if [[ "${BENCH_CALLGRIND:-0}" == 1 ]]; then
     echo
     note "callgrind: $(callgrind_cycle) instructions per 3-second cycle (under openbox)"
 fi
+
+echo
+stop_openbox_if_running() { [[ -n "${OPENBOX_PID:-}" ]] && kill "$OPENBOX_PID" 2>/dev/null && wait "$OPENBOX_PID" 2>/dev/null; OPENBOX_PID=; }
+stop_openbox_if_running || true
+compare

@@ -37,6 +37,10 @@ static long squared_distance(std::uint32_t a, std::uint32_t b)
 LONG nearest_index(std::uint32_t rgb)
 {
     rgb &= 0xFFFFFF;
+    for (int i = 0; i < colour_table_size; ++i) {
+        if (s_table[i] == rgb)
+            return i; // the first exact entry is the nearest, ties going to the lower index
+    }
     int best = 0;
     for (int i = 1; i < colour_table_size; ++i) {
         if (squared_distance(rgb, s_table[i]) < squared_distance(rgb, s_table[best]))

@@ -141,8 +141,10 @@ static void draw_line_text(Space& space, Line const& line, RECTL const& rect, PO
 // Where WinDrawText's line ends: at the first line end, or with the text.
 static LONG line_end(std::string_view text)
 {
-    std::size_t end = text.find_first_of("\r\n");
-    return static_cast<LONG>(end == std::string_view::npos ? text.size() : end);
+    std::size_t end = 0;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+        ++end;
+    return static_cast<LONG>(end);
 }
 
 // WinDrawText's drawing, in the font given; columns: only those window columns.

@@ -1,0 +1,109 @@
+/* The reference the whole-process benchmark measures the bar against: the plainest status bar
+ * one would write by hand with Xlib and cairo. One window, the bar's text in its font, composed
+ * with printf from proc/meminfo, proc/uptime, statvfs and the clock and drawn afresh every
+ * 3 seconds straight onto the window; a raise every second. It does nothing clever.
+ *
+ *   minibar [seconds]      "seconds" shows the clock's seconds, as the bar can
+ */
+#include <X11/Xlib.h>
+#include <cairo-xlib.h>
+#include <cairo.h>
+#include <poll.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/statvfs.h>
+#include <time.h>
+
+static double meminfo_mb(char const* name)
+{
+    FILE* f = fopen("/proc/meminfo", "r");
+    char line[256];
+    double kb = 0;
+    size_t n = strlen(name);
+    while (f && fgets(line, sizeof line, f)) {
+        if (strncmp(line, name, n) == 0 && line[n] == ':') {
+            sscanf(line + n + 1, "%lf", &kb);
+            break;
+        }
+    }
+    if (f)
+        fclose(f);
+    return kb / 1024;
+}
+
+static void compose(char* text, size_t size, int seconds)
+{
+    time_t now = time(NULL);
+    struct tm tm;
+    localtime_r(&now, &tm);
+    char clock[32];
+    strftime(clock, sizeof clock, seconds ? "%m/%d/%Y %H:%M:%S" : "%m/%d/%Y %H:%M", &tm);
+    double uptime = 0;
+    FILE* f = fopen("/proc/uptime", "r");
+    if (f) {
+        if (fscanf(f, "%lf", &uptime) != 1)
+            uptime = 0;
+        fclose(f);
+    }
+    struct statvfs st;
+    double disk = statvfs("/", &st) == 0 ? (double)st.f_bavail * st.f_frsize / 1048576.0 : 0;
+    double swap_used = meminfo_mb("SwapTotal") - meminfo_mb("SwapFree");
+    long minutes = (long)uptime / 60;
+    snprintf(text, size, " %s VMem: %.1fM  PMem: %.1fM Swap: %.1fM UpTime: %ldd %ldh %ldm C: %.1fM  ", clock,
+             meminfo_mb("MemAvailable") + meminfo_mb("SwapFree"), meminfo_mb("MemAvailable"), swap_used,
+             minutes / 1440, minutes / 60 % 24, minutes % 60, disk);
+}
+
+static void draw(cairo_t* cr, char const* text, int width, int height)
+{
+    cairo_set_source_rgb(cr, 0.8, 0.8, 0.8);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_move_to(cr, 2, height - 5);
+    cairo_show_text(cr, text);
+    cairo_surface_flush(cairo_get_target(cr));
+}
+
+int main(int argc, char** argv)
+{
+    int const seconds = argc > 1 && strcmp(argv[1], "seconds") == 0;
+    Display* display = XOpenDisplay(NULL);
+    if (!display) {
+        fprintf(stderr, "minibar: no display\n");
+        return 1;
+    }
+    int const screen = DefaultScreen(display);
+    int const width = 560, height = 18;
+    Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 10, 10, width, height, 0, 0,
+                                        WhitePixel(display, screen));
+    XStoreName(display, window, "minibar");
+    XSelectInput(display, window, ExposureMask);
+    XMapWindow(display, window);
+    cairo_surface_t* surface = cairo_xlib_surface_create(display, window, DefaultVisual(display, screen), width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 12);
+
+    char text[256];
+    compose(text, sizeof text, seconds);
+    struct pollfd fd = { ConnectionNumber(display), POLLIN, 0 };
+    time_t next_draw = time(NULL) + 3;
+    for (;;) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == Expose && event.xexpose.count == 0)
+                draw(cr, text, width, height);
+        }
+        XFlush(display);
+        if (poll(&fd, 1, 1000) > 0)
+            continue;
+        XRaiseWindow(display, window);
+        if (time(NULL) >= next_draw) {
+            next_draw += 3;
+            compose(text, sizeof text, seconds);
+            draw(cr, text, width, height);
+        }
+    }
+}
