@@ -276,6 +276,62 @@ std::string to_utf8(std::string_view bytes)
     return out;
 }
 
+Font::CharGlyph const* ascii_glyph(Font const& font, unsigned char c)
+{
+    if (c >= font.ascii.size())
+        return nullptr;
+    Font::CharGlyph& entry = font.ascii[c];
+    if (entry.known)
+        return &entry;
+    char const text[2] = { static_cast<char>(c), '\0' };
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    if (cairo_scaled_font_text_to_glyphs(font.scaled, 0, 0, text, 1, &glyphs, &count, nullptr, nullptr, nullptr)
+            != CAIRO_STATUS_SUCCESS
+        || count != 1) {
+        cairo_glyph_free(glyphs);
+        return nullptr;
+    }
+    cairo_text_extents_t extents;
+    cairo_scaled_font_glyph_extents(font.scaled, glyphs, 1, &extents);
+    entry.index = glyphs[0].index;
+    entry.x_advance = extents.x_advance;
+    entry.y_advance = extents.y_advance;
+    entry.ink = extents.width > 0 && extents.height > 0;
+    entry.ink_left = extents.x_bearing;
+    entry.ink_right = extents.x_bearing + extents.width;
+    entry.known = true;
+    cairo_glyph_free(glyphs);
+    return &entry;
+}
+
+// A run of ASCII text from the table; false when a character has no entry.
+static bool lay_out_ascii(Font const& font, std::string_view bytes, GlyphRun& run)
+{
+    double x = 0;
+    double y = 0;
+    run.glyphs.resize(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        Font::CharGlyph const* glyph = ascii_glyph(font, static_cast<unsigned char>(bytes[i]));
+        if (!glyph)
+            return false;
+        run.glyphs[i] = { glyph->index, x, y };
+        x += glyph->x_advance;
+        y += glyph->y_advance;
+    }
+    run.advance = ceil_px(x);
+    return true;
+}
+
+static bool is_ascii(std::string_view bytes)
+{
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 GlyphRun const& glyph_run(Font const& font, std::string_view bytes)
 {
     for (GlyphRun const& run : font.runs) {
@@ -289,6 +345,10 @@ GlyphRun const& glyph_run(Font const& font, std::string_view bytes)
     run.advance = 0;
     if (bytes.empty())
         return run;
+    if (is_ascii(bytes) && lay_out_ascii(font, bytes, run))
+        return run;
+    run.glyphs.clear();
+    run.advance = 0;
     std::string utf8 = to_utf8(bytes);
     cairo_glyph_t* glyphs = nullptr;
     int count = 0;

@@ -60,7 +60,23 @@ struct Font {
     // and over, and laying it out is most of the cost of measuring it.
     mutable std::array<GlyphRun, 8> runs;
     mutable std::size_t next_run { 0 };
+
+    // The glyph of each ASCII character, looked up the first time a run uses it: a run of
+    // ASCII text is laid out from these as cairo lays it out, glyph after glyph by advance.
+    struct CharGlyph {
+        bool known { false };
+        bool ink { false }; // the glyph has ink
+        unsigned long index { 0 };
+        double x_advance { 0 };
+        double y_advance { 0 };
+        double ink_left { 0 }; // from the glyph's origin
+        double ink_right { 0 };
+    };
+    mutable std::array<CharGlyph, 128> ascii {};
 };
+
+// The table entry of an ASCII character, filled in on first use; nullptr when cairo has none.
+Font::CharGlyph const* ascii_glyph(Font const& font, unsigned char c);
 
 // The font for a name-size string at the current dpi; cached. nullptr only when fontconfig
 // has no font at all.

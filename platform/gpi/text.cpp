@@ -17,9 +17,20 @@ namespace gpi {
 
 static LONG floor_half(LONG value) { return value >= 0 ? value / 2 : -((-value + 1) / 2); }
 
+// Whether the glyph of byte c at window x may put ink into the columns (a pixel to spare for
+// antialiasing); true when the font's table cannot tell.
+static bool reaches(Font const& font, unsigned char c, double x, RECTL const& columns)
+{
+    Font::CharGlyph const* glyph = ascii_glyph(font, c);
+    if (!glyph)
+        return true;
+    return glyph->ink && x + glyph->ink_left - 1 < columns.xRight && x + glyph->ink_right + 1 > columns.xLeft;
+}
+
 // Draws with the baseline's left end at window point (x, baseline); the caller set the clip.
-static void draw_run(
-    DrawScope& scope, Font const& font, LONG x, LONG baseline, std::string_view bytes, std::uint32_t rgb)
+// columns: only glyphs that reach those window columns are drawn.
+static void draw_run(DrawScope& scope, Font const& font, LONG x, LONG baseline, std::string_view bytes,
+                     std::uint32_t rgb, RECTL const* columns = nullptr)
 {
     if (bytes.empty())
         return;
@@ -33,11 +44,18 @@ static void draw_run(
     cairo_identity_matrix(cr);
     // Whole-pixel advances from a whole-pixel start: the sums are exact, as cairo's own are.
     static std::vector<cairo_glyph_t> s_placed;
-    s_placed.assign(run.glyphs.begin(), run.glyphs.end());
-    for (cairo_glyph_t& glyph : s_placed) {
+    s_placed.clear();
+    bool const one_per_byte = columns && run.glyphs.size() == bytes.size();
+    for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
+        cairo_glyph_t glyph = run.glyphs[i];
+        if (one_per_byte && !reaches(font, static_cast<unsigned char>(bytes[i]), x + glyph.x, *columns))
+            continue;
         glyph.x += dx;
         glyph.y += dy;
+        s_placed.push_back(glyph);
     }
+    if (s_placed.empty())
+        return;
     scope.set_colour(rgb);
     cairo_set_scaled_font(cr, font.scaled);
     cairo_show_glyphs(cr, s_placed.data(), static_cast<int>(s_placed.size()));
@@ -104,7 +122,7 @@ static void draw_line(Space& space, Line const& line, RECTL const& rect, POINTL 
         scope.set_colour(rgb);
         scope.fill({ start, top - font.underline_thickness, end, top });
     }
-    draw_run(scope, font, at.x, at.y, line.text, rgb);
+    draw_run(scope, font, at.x, at.y, line.text, rgb, columns);
 }
 
 // Through the line memo: what was drawn before over the same pixels is copied.
