@@ -200,14 +200,26 @@ void draw_text(Space& space, PaintCall const& call, RECTL const* columns)
 
 // Widens [left, right) to the window columns a glyph's ink reaches, with a pixel to spare
 // for antialiasing.
-static void add_ink(Font const& font, LONG x, cairo_glyph_t const& glyph, LONG& left, LONG& right)
+static void add_ink(Font const& font, LONG x, cairo_glyph_t const& glyph, char c, LONG& left, LONG& right)
 {
-    cairo_text_extents_t ink;
-    cairo_scaled_font_glyph_extents(font.scaled, &glyph, 1, &ink);
-    if (ink.width <= 0 || ink.height <= 0)
-        return;
-    left = std::min(left, x + static_cast<LONG>(std::floor(glyph.x + ink.x_bearing)) - 1);
-    right = std::max(right, x + static_cast<LONG>(std::ceil(glyph.x + ink.x_bearing + ink.width)) + 1);
+    double ink_left = 0;
+    double ink_right = 0;
+    if (Font::CharGlyph const* known = ascii_glyph(font, static_cast<unsigned char>(c));
+        known && known->index == glyph.index) {
+        if (!known->ink)
+            return;
+        ink_left = known->ink_left;
+        ink_right = known->ink_right;
+    } else {
+        cairo_text_extents_t ink;
+        cairo_scaled_font_glyph_extents(font.scaled, &glyph, 1, &ink);
+        if (ink.width <= 0 || ink.height <= 0)
+            return;
+        ink_left = ink.x_bearing;
+        ink_right = ink.x_bearing + ink.width;
+    }
+    left = std::min(left, x + static_cast<LONG>(std::floor(glyph.x + ink_left)) - 1);
+    right = std::max(right, x + static_cast<LONG>(std::ceil(glyph.x + ink_right)) + 1);
 }
 
 bool changed_text_columns(Space&, PaintCall const& was, PaintCall const& now, RECTL& out)
@@ -236,8 +248,9 @@ bool changed_text_columns(Space&, PaintCall const& was, PaintCall const& now, RE
             return false;
         if (s_old[i].index == run.glyphs[i].index)
             continue;
-        add_ink(font, at.x, s_old[i], left, right);
-        add_ink(font, at.x, run.glyphs[i], left, right);
+        bool const per_byte = s_old.size() == was.text.size() && s_old.size() == now.text.size();
+        add_ink(font, at.x, s_old[i], per_byte ? was.text[i] : '\0', left, right);
+        add_ink(font, at.x, run.glyphs[i], per_byte ? now.text[i] : '\0', left, right);
     }
     left = std::max(left, rect.xLeft);
     right = std::min(right, rect.xRight);
