@@ -478,6 +478,12 @@ BOOL show_popup(HWND hwndMenu, HWND hwndOwner, RECTL anchor, HWND opener, LONG i
 {
     if (!is_menu(hwndMenu))
         return FALSE;
+    // One menu tracks at a time: two quick clicks can ask for a second before the first
+    // holds the capture, and it takes the first one's place.
+    for (HWND other : std::vector<HWND>(s_menus))
+        if (other != hwndMenu)
+            if (auto* shown = state_of<MenuState>(other); shown && shown->shown)
+                close(other, *shown);
     auto& state = *state_of<MenuState>(hwndMenu);
     SIZEL size = measure(hwndMenu, state);
     SIZEL screen { WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) };

@@ -124,6 +124,28 @@ TEST_F(MenuTest, StaysOnTheScreenNearTheRightEdge)
     EXPECT_GT(swp.cx, 40);
 }
 
+// Two quick clicks can ask for a second context menu before the first holds the capture:
+// the second takes the first one's place, and Esc then leaves no menu on the screen.
+TEST_F(MenuTest, ASecondPopupShutsTheOneShowing)
+{
+    WinSetFocus(HWND_DESKTOP, owner);
+    MsgRecorder recorder;
+    recorder.watch(owner);
+    popup();
+    HWND second = WinLoadMenu(owner, NULLHANDLE, 9);
+    ASSERT_TRUE(WinIsWindow(hab, menu)) << "a shown menu is kept";
+    WinPopupMenu(owner, owner, second, 60, 20, 0, popup_flags);
+    session.pump();
+    EXPECT_FALSE(WinIsWindowVisible(menu));
+    EXPECT_TRUE(WinIsWindowVisible(second));
+    EXPECT_EQ(received(recorder, owner, WM_MENUEND).size(), 1u);
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), second);
+    session.key(VK_ESC);
+    EXPECT_FALSE(WinIsWindowVisible(second));
+    EXPECT_FALSE(WinIsWindowVisible(menu));
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), owner) << "the focus goes back past both menus";
+}
+
 TEST_F(MenuTest, ReloadingReplacesTheHiddenMenu)
 {
     HWND again = WinLoadMenu(owner, NULLHANDLE, 9);
