@@ -3,7 +3,8 @@
 //
 //   key                         what the dialog does
 //   Tab, Shift+Tab              focus to the next (previous) WS_TABSTOP control, walking into
-//                               the visible dialogs nested in controls (a notebook's page)
+//                               the visible dialogs nested in controls (a notebook's page);
+//                               a group of radio buttons is one stop, at its checked button
 //   arrows                      focus to the next (previous) control of the WS_GROUP; a radio
 //                               button reached this way is clicked
 //   Alt+letter, or the letter   the control whose text marks it with '~': a button is focused
@@ -73,6 +74,36 @@ std::ptrdiff_t index_of_focus(std::vector<Window*> const& list)
     return found;
 }
 
+std::vector<Window*> group_of(Window& control);
+
+bool is_radio(Window& w) { return dialog_code(w) & DLGC_RADIOBUTTON; }
+
+bool is_checked(Window& w) { return SHORT1FROMMR(send(w.handle, BM_QUERYCHECK)) != 0; }
+
+// A group of radio buttons is one tab stop, with or without WS_TABSTOP, at its checked
+// button (its first button while none is checked), so a page whose buttons carry no tab
+// stop is still worked with the keyboard alone.
+bool is_radio_stop(Window& radio)
+{
+    Window* first = nullptr;
+    for (Window* c : group_of(radio)) {
+        if (!is_radio(*c) || !takes_focus(*c))
+            continue;
+        if (is_checked(*c))
+            return c == &radio;
+        if (!first)
+            first = c;
+    }
+    return first == &radio;
+}
+
+bool is_tab_stop(Window& c)
+{
+    if (!takes_focus(c))
+        return false;
+    return is_radio(c) ? is_radio_stop(c) : (c.style & WS_TABSTOP) != 0;
+}
+
 // From the focus (a tab stop or not) to the next tab stop in the list, round the end.
 bool move_tab(Window& dialog, bool backwards)
 {
@@ -83,7 +114,7 @@ bool move_tab(Window& dialog, bool backwards)
         at = backwards ? 0 : n - 1;
     for (std::ptrdiff_t step = 1; step <= n; ++step) {
         Window* c = list[static_cast<std::size_t>((at + (backwards ? n - step : step)) % n)];
-        if ((c->style & WS_TABSTOP) && takes_focus(*c)) {
+        if (is_tab_stop(*c)) {
             WinSetFocus(HWND_DESKTOP, c->handle);
             return true;
         }
@@ -220,7 +251,7 @@ std::vector<Window*> dialog_controls(Window& dialog)
 HWND first_tab_stop(Window& dialog)
 {
     for (Window* c : dialog_controls(dialog))
-        if ((c->style & WS_TABSTOP) && takes_focus(*c))
+        if (is_tab_stop(*c))
             return c->handle;
     return NULLHANDLE;
 }

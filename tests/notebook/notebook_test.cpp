@@ -217,6 +217,30 @@ TEST_F(Notebook, OptionsPageActsAtOnce)
          } });
 }
 
+USHORT focus_id() { return WinQueryWindowUShort(WinQueryFocus(HWND_DESKTOP), QWS_ID); }
+
+// The unit buttons carry no tab stop of their own: Tab still reaches them, at the chosen
+// one, and the arrows choose the other.
+TEST_F(Notebook, TabReachesTheUnitButtonsAtTheChosenOne)
+{
+    settings.ulUnits = 2;
+    run({ open_settings, [&] {
+             WinSetFocus(HWND_DESKTOP, WinWindowFromID(options_page(), 104));
+             session.key(VK_TAB);
+             EXPECT_EQ(focus_id(), 102) << "Tab from Float on top";
+             session.key(VK_LEFT);
+             EXPECT_EQ(focus_id(), 101);
+             EXPECT_EQ(myset.ulUnits, 1);
+             session.key(VK_BACKTAB, display::ModShift);
+             EXPECT_EQ(focus_id(), 104);
+             session.key(VK_TAB);
+             EXPECT_EQ(focus_id(), 101) << "now at KB, the chosen one";
+             session.key(VK_TAB);
+             EXPECT_EQ(focus_id(), ID_APPLY);
+             close_dialog();
+         } });
+}
+
 TEST_F(Notebook, SliderSetsTheRefreshTime)
 {
     settings.ulRefreshSecs = 3;
