@@ -11,6 +11,8 @@
 //     from the press                          window that got the press)
 //   button 2 pressed and let go, no motion  WM_CONTEXTMENU (pointer position, TRUE)
 //   Shift+F10 or the Menu key               WM_CONTEXTMENU (focus window's centre, FALSE)
+//   arrows, Enter, Esc while a move follows  the frame steps 16 px; the move ends where it
+//     the pointer with no button held          is, or goes back to where it began
 //   any other key                           WM_CHAR to the focus window (down and up),
 //                                             carrying the whole character (CHARFROMMP)
 #include <cmath>
@@ -47,7 +49,9 @@ struct Tracking {
     HWND frame { NULLHANDLE };
     POINTL pointer_start {};
     POINTL frame_start {};
+    POINTL frame_origin {}; // where the frame stood when the move began
     bool by_button { false };
+    USHORT ending_key { 0 }; // Enter or Esc, pressed while the move went on
 };
 
 struct Input {
@@ -163,6 +167,53 @@ void end_tracking()
         else
             driver()->release_input();
     }
+}
+
+constexpr LONG key_move_step = 16; // past the snapping distances, so a step from an edge holds
+
+// A move that follows the pointer until a press (the system menu's Move) takes the keys
+// too, so it can be made and ended with the keyboard alone; they reach no window.
+bool track_key(display::KeyEvent const& e)
+{
+    auto& t = input().tracking;
+    if (!t.frame || t.by_button)
+        return false;
+    Window* w = window_from_handle(t.frame);
+    if (!w) {
+        end_tracking();
+        return false;
+    }
+    // Enter and Esc end the move as they come up, so no half of a key reaches a window; the
+    // release of the Enter that chose Move in the menu went down before the move and ends nothing.
+    bool ends = e.vkey == VK_ENTER || e.vkey == VK_NEWLINE || e.vkey == VK_ESC;
+    if (ends && e.down)
+        t.ending_key = e.vkey;
+    if (e.down == ends || (ends && t.ending_key != e.vkey))
+        return true;
+    LONG dx = 0, dy = 0;
+    switch (e.vkey) {
+    case VK_LEFT: dx = -key_move_step; break;
+    case VK_RIGHT: dx = key_move_step; break;
+    case VK_UP: dy = key_move_step; break;
+    case VK_DOWN: dy = -key_move_step; break;
+    case VK_ENTER:
+    case VK_NEWLINE:
+        end_tracking();
+        return true;
+    case VK_ESC:
+        WinSetWindowPos(t.frame, NULLHANDLE, t.frame_origin.x, t.frame_origin.y, 0, 0, SWP_MOVE);
+        end_tracking();
+        return true;
+    default:
+        return true;
+    }
+    WinSetWindowPos(t.frame, NULLHANDLE, w->x + dx, w->y + dy, 0, 0, SWP_MOVE);
+    // The pointer goes on from the frame's new place.
+    if (Window* moved = window_from_handle(t.frame)) {
+        t.frame_start = { moved->x, moved->y };
+        t.pointer_start = input().pointer;
+    }
+    return true;
 }
 
 // While a frame is tracked, pointer input moves it and reaches no window.
@@ -290,6 +341,8 @@ public:
 
     void key(display::TopLevel top_level, display::KeyEvent const& e) override
     {
+        if (track_key(e))
+            return;
         HWND target = key_target(top_level);
         if (!target)
             return;
@@ -434,6 +487,7 @@ void start_tracking(HWND frame, Track how)
     Press const& press = input().buttons[1];
     t.pointer_start = t.by_button ? POINTL { press.at.x, press.at.y } : input().pointer;
     t.frame_start = { w->x, w->y };
+    t.frame_origin = t.frame_start;
     if (driver())
         driver()->grab_input(top_level_of(frame));
     // The pointer has already moved past the motion distance: the frame catches up at once.

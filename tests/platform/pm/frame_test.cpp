@@ -1,5 +1,7 @@
 // The frame: its geometry, standard-window creation, WM_ADJUSTFRAMEPOS, frame controls
 // coming and going, tracking by the pointer, system commands.
+#include <algorithm>
+
 #include "pm/frame_metrics.h"
 #include "support/msg_recorder.h"
 #include "pm_fixture.h"
@@ -281,6 +283,50 @@ TEST_F(FrameTest, HwndTopRaisesWithoutActivating)
     EXPECT_EQ(session.info(f)->raise_count, raised + 1);
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), other);
     EXPECT_EQ(WinQueryWindow(HWND_DESKTOP, QW_TOP), f);
+}
+
+}
+
+namespace {
+
+// The system menu's Move follows the pointer until a press, and takes the keys as well:
+// the arrows step the frame, Esc puts it back where it began, Enter leaves it.
+TEST_F(FrameTest, SystemMenuMoveWorksWithTheKeyboard)
+{
+    HWND client = NULLHANDLE;
+    HWND f = frame(FCF_DLGBORDER | FCF_TASKLIST, &client);
+    WinSetFocus(HWND_DESKTOP, client);
+    MsgRecorder recorder;
+    recorder.watch(client);
+    WinSendMsg(f, WM_SYSCOMMAND, MPFROMSHORT(SC_MOVE), nullptr);
+    session.key(VK_RIGHT);
+    session.key(VK_UP);
+    expect_rect(rect_of(f), { 116, 116, 316, 216 }, "Right, Up");
+    session.key(VK_ESC);
+    expect_rect(rect_of(f), { 100, 100, 300, 200 }, "Esc: back where it began");
+    session.move(POINTL { 600, 600 });
+    expect_rect(rect_of(f), { 100, 100, 300, 200 }, "after Esc the pointer no longer moves it");
+
+    // Chosen with Enter: the move begins between the key's press and its release.
+    auto enter = [&](bool down) {
+        display::KeyEvent e;
+        e.down = down;
+        e.vkey = VK_ENTER;
+        session.driver()->inject_key(display::NoTopLevel, e);
+        session.pump();
+    };
+    enter(true);
+    WinSendMsg(f, WM_SYSCOMMAND, MPFROMSHORT(SC_MOVE), nullptr);
+    enter(false);
+    session.key(VK_LEFT);
+    session.key(VK_DOWN);
+    session.key(VK_ENTER);
+    expect_rect(rect_of(f), { 84, 84, 284, 184 }, "Left, Down, Enter");
+    session.move(POINTL { 500, 500 });
+    expect_rect(rect_of(f), { 84, 84, 284, 184 }, "after Enter the pointer no longer moves it");
+    auto to_client = recorder.messages_to(client);
+    EXPECT_EQ(std::count(to_client.begin(), to_client.end(), WM_CHAR), 1)
+        << "the keys of the move reach no window: only the Enter that chose it went down";
 }
 
 }
