@@ -74,7 +74,18 @@ int main(int argc, char** argv)
         return 1;
     }
     int const screen = DefaultScreen(display);
-    int const width = 560, height = 18;
+    /* The window fits the text, as a bar's does: the font is loaded before the window shows. */
+    char text[256];
+    compose(text, sizeof text, seconds);
+    cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    cairo_t* measure = cairo_create(probe);
+    cairo_select_font_face(measure, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(measure, 12);
+    cairo_text_extents_t extents;
+    cairo_text_extents(measure, text, &extents);
+    cairo_destroy(measure);
+    cairo_surface_destroy(probe);
+    int const width = (int)extents.x_advance + 4, height = 18;
     Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 10, 10, width, height, 0, 0,
                                         WhitePixel(display, screen));
     XStoreName(display, window, "minibar");
@@ -85,8 +96,6 @@ int main(int argc, char** argv)
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 12);
 
-    char text[256];
-    compose(text, sizeof text, seconds);
     struct pollfd fd = { ConnectionNumber(display), POLLIN, 0 };
     time_t next_draw = time(NULL) + 3;
     for (;;) {

@@ -184,8 +184,10 @@ static void draw_text_in(Space& space, std::shared_ptr<Font const> const& font, 
             scope.fill(erase);
         }
     }
+    // A paint that replays its window's last one keeps no copies of its lines: the replay
+    // already leaves alone what did not change.
     if (rect.xRight > rect.xLeft && rect.yTop > rect.yBottom) {
-        if (columns)
+        if (columns || space.replay.mode != ReplayState::Mode::Off)
             draw_line(space, line, rect, at, fore, columns);
         else
             draw_line_text(space, line, rect, at, fore);
