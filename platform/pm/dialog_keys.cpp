@@ -256,6 +256,24 @@ HWND first_tab_stop(Window& dialog)
     return NULLHANDLE;
 }
 
+// Ctrl+PgUp and Ctrl+PgDn turn the pages of the dialog's notebook wherever the focus is in
+// the dialog; from a control inside the notebook the key has reached it already.
+bool turn_notebook_page(Window& dialog, MPARAM mp1, MPARAM mp2)
+{
+    static bool s_turning = false;
+    if (s_turning || nested(dialog))
+        return false;
+    for (Window* c : dialog.children) {
+        if (!c->window_class || c->window_class->name != WC_NOTEBOOK || !c->visible())
+            continue;
+        s_turning = true;
+        bool const turned = LONGFROMMR(send(c->handle, WM_CHAR, mp1, mp2)) != 0;
+        s_turning = false;
+        return turned;
+    }
+    return false;
+}
+
 bool dialog_key(HWND hwnd, MPARAM mp1, MPARAM mp2)
 {
     Window* dialog = window_from_handle(hwnd);
@@ -270,6 +288,8 @@ bool dialog_key(HWND hwnd, MPARAM mp1, MPARAM mp2)
         return move_in_group(vkey == VK_LEFT || vkey == VK_UP);
     if (vkey == VK_NEWLINE || vkey == VK_ENTER)
         return press_enter(*dialog);
+    if (ctrl && !alt && (vkey == VK_PAGEUP || vkey == VK_PAGEDOWN))
+        return turn_notebook_page(*dialog, mp1, mp2);
     if (vkey == VK_ESC && !nested(*dialog)) {
         WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
         return true;

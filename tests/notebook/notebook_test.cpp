@@ -396,3 +396,21 @@ TEST_F(Notebook, PasswordEntryShowsAsterisksAndNeverCopies)
 }
 
 }
+
+namespace {
+
+TEST_F(Notebook, CtrlPageDownTurnsPagesWhereverTheFocusIsInTheDialog)
+{
+    run({ open_settings, [&] {
+             WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog(), ID_APPLY));
+             session.key(VK_PAGEDOWN, display::ModCtrl);
+             EXPECT_TRUE(WinIsWindowVisible(display_page())) << "from Apply, to the second page";
+             EXPECT_FALSE(WinIsWindowVisible(options_page()));
+             WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog(), ID_APPLY));
+             session.key(VK_PAGEUP, display::ModCtrl);
+             EXPECT_TRUE(WinIsWindowVisible(options_page())) << "and back";
+             close_dialog();
+         } });
+}
+
+}
