@@ -136,10 +136,9 @@ steady() {
     stop_orvel
     printf '%-10s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n' "$label" "$bar" "$x" "$wm" "$bsw" "$xsw" \
         "$wmsw" "$hwm" "$rss" "$pss"
-    DRIFT+=("$(awk -v l="$label" -v a="$rss_minute" -v b="$rss" -v m="$MEASURE" \
-        'BEGIN { printf "%-10s VmRSS %d KiB after 1 min, %d KiB after %d s: %+.2f %%", l, a, b, m, (b - a) * 100 / a }')")
+    awk -v a="$rss_minute" -v b="$rss" -v m="$MEASURE" \
+        'BEGIN { printf "%10s VmRSS %d KiB a minute in, %d KiB after %d s: %+.2f %%\n", "", a, b, m, (b - a) * 100 / a }'
 }
-DRIFT=()
 
 # callgrind_cycle: instructions of the bar per 3-second refresh cycle, averaged.
 callgrind_cycle() {
@@ -347,8 +346,6 @@ printf '%-10s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n' "run" "bar CPU" "X CPU" "WM
 steady "no WM"
 start_openbox
 steady "openbox"
-echo
-printf '%s\n' "${DRIFT[@]}"
 
 if [[ "${BENCH_CALLGRIND:-0}" == 1 ]]; then
     echo
