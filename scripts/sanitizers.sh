@@ -2,7 +2,8 @@
 # The tests again under the sanitizers, each in a build directory of its own that compiles
 # only what it runs:
 #   address  AddressSanitizer with UndefinedBehaviorSanitizer: every headless and kernel test
-#            program, then the bar itself in the scripts on a real X server
+#            program, then the bar itself in the scripts on a real X server and against a
+#            real POP3 server
 #   thread   ThreadSanitizer: the window system's tests and the mail check's tests
 # and under both, the whole bar against hostile POP3 peers (tests/mail/hostile).
 #
@@ -13,7 +14,7 @@ base=${ORVEL_SANITIZE_BUILD_DIR:-$top/build}
 
 address_programs=(test_pm test_gpi test_display test_x11 test_dialogs test_controls test_kernel test_status
                   test_app test_mail hostile_peers)
-address_x11=(orvel orvel_gallery xdnd_drop)
+address_x11=(orvel orvel_gallery xdnd_drop pop_check)
 thread_programs=(test_pm test_mail hostile_peers)
 
 export FONTCONFIG_FILE=$top/tests/support/fonts.conf
@@ -49,8 +50,8 @@ sanitize_address() {
     configure "$dir" address
     cmake --build "$dir" --target "${address_programs[@]}" "${address_x11[@]}"
     run_programs "$dir" "${address_programs[@]}"
-    echo "   the bar on a real X server:"
-    (cd "$dir" && ctest -R '^x11\.' --output-on-failure --timeout 600 | tail -n 3)
+    echo "   the bar on a real X server and against a real POP3 server:"
+    (cd "$dir" && ctest -R '^(x11|pop3)\.' --output-on-failure --timeout 600 | tail -n 3)
 }
 
 sanitize_thread() {
