@@ -2,6 +2,9 @@
 // whole program on the headless screen: start-up, refreshes, a double click on the bar, the
 // settings notebook opened and applied, and the close that saves. Nothing may crash, the bar
 // text always fits its buffer, and every step must be reached.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,6 +94,23 @@ void fill_kernel(kernel::FakeKernel& kernel, Bytes& in)
 
 }
 
+// A loopback port that is bound but never listens, so a connection to it is refused at once.
+USHORT refusing_port()
+{
+    static USHORT s_port = [] {
+        int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof address;
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &len) != 0)
+            std::abort();
+        return static_cast<USHORT>(ntohs(address.sin_port)); // the socket stays open, holding the port
+    }();
+    return s_port;
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     char templ[] = "/tmp/orvel-fuzz-XXXXXX";
@@ -104,8 +124,17 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
 {
     if (size < sizeof(SETTINGS))
         return 0;
+    // No mailbox checks: each is a real thread with a real socket (fuzz_pop3 covers their
+    // dialogue); a polling interval of 0 would start one every 32 ms of the advanced clock,
+    // slowing each run and growing the fuzzer's memory with every thread. Should one start
+    // all the same, it stays on this machine: the server is a loopback port that refuses.
+    SETTINGS record;
+    std::memcpy(&record, data, sizeof record);
+    record.fCheckMail = 0;
+    std::strcpy(record.szPopServer, "127.0.0.1");
+    record.usPopPort = refusing_port();
     std::ofstream(SettingsFileName, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<char const*>(data), sizeof(SETTINGS));
+        .write(reinterpret_cast<char const*>(&record), sizeof record);
     Bytes in(data + sizeof(SETTINGS), size - sizeof(SETTINGS));
 
     kernel::FakeKernel kernel;
@@ -118,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
 
     std::vector<std::function<void()>> steps;
     for (int n = 0; n < 3; ++n) {
-        std::uint64_t ms = in.next(2) * 16;
+        std::uint64_t ms = in.next(2); // up to a minute and five seconds: a change of the clock's minute
         steps.push_back([&session, ms] {
             check_bar_text();
             session.advance(ms);

@@ -37,7 +37,11 @@ for t in "${targets[@]}"; do
   else
     echo "== $t: fuzzing for ${seconds}s"
     found=$(mktemp -d)
-    (cd "$found" && "$build/fuzz/$t" -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
+    # Findings go to $found whatever directory the target changes to. AddressSanitizer's
+    # allocator keeps the memory that runs of many sizes leave mapped, so the limit is above
+    # libFuzzer's 2 GB default.
+    (cd "$found" && "$build/fuzz/$t" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=4096 \
+      -artifact_prefix="$found/" -print_final_stats=1 \
       "$found" "$corpus" 2>&1 | grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|==.*ERROR|SUMMARY)' ) || true
     if ls "$found"/crash-* "$found"/leak-* "$found"/timeout-* "$found"/oom-* >/dev/null 2>&1; then
       mkdir -p "$top/fuzz/findings/$t"
@@ -47,8 +51,15 @@ for t in "${targets[@]}"; do
     fi
     # Keep only the inputs that add coverage.
     merged=$(mktemp -d)
-    "$build/fuzz/$t" -merge=1 "$merged" "$corpus" "$found" >/dev/null 2>&1 || true
-    rm -rf "$corpus" && mv "$merged" "$corpus"
+    if "$build/fuzz/$t" -merge=1 -timeout=10 "$merged" "$corpus" "$found" >"$merged.log" 2>&1; then
+      rm -rf "$corpus" && mv "$merged" "$corpus"
+    else
+      # A merge that stopped half-way keeps the old corpus, with the new inputs beside it.
+      echo "$t: the merge failed (see $merged.log); new inputs added unmerged"
+      cp "$found"/* "$corpus"/ 2>/dev/null || true
+      rm -rf "$merged"
+      status=1
+    fi
     rm -rf "$found"
   fi
 done
