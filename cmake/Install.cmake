@@ -29,7 +29,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Orvel shows the date, time, free memory, swap, up time, free disk space and the number of messages in a POP3 mailbox in one line that floats above the other windows.")
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# libssl3 is loaded by the first mail check over TLS, so the binary does not name it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libssl3")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -90,8 +90,8 @@ done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<' platform --i
 
 # ---- The program ----------------------------------------------------------------------
 app_dirs="shell status bar mail notebook resources"
-# The BSD socket interface the mail check is written against, and TLS over it.
-mail_headers="sys/socket.h sys/types.h netinet/in.h netinet/tcp.h arpa/inet.h netdb.h poll.h unistd.h fcntl.h errno.h"
+# The BSD socket interface the mail check is written against, and TLS over it (loaded on first use).
+mail_headers="sys/socket.h sys/types.h netinet/in.h netinet/tcp.h arpa/inet.h netdb.h poll.h unistd.h fcntl.h errno.h dlfcn.h"
 mail_libraries="openssl/"
 
 while IFS= read -r line; do
@@ -112,10 +112,10 @@ while IFS= read -r line; do
   report "program includes a system header (reach the system through the platform): $line"
 done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<' $app_dirs || true)
 
-# TLS stays inside the one file of the mail check that speaks it.
+# TLS, and the loading of its library, stay inside the one file of the mail check that speaks it.
 while IFS= read -r line; do
   report "TLS outside the mail check's connection: $line"
-done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<openssl/' $app_dirs | grep -v '^mail/pop3/tls_link\.cpp:' || true)
+done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(openssl/|dlfcn\.h)' $app_dirs | grep -v '^mail/pop3/tls_link\.cpp:' || true)
 
 # The time of day comes from the kernel's clock, so tests can run the program on theirs.
 while IFS= read -r line; do

@@ -38,6 +38,7 @@ cases=(
   "fail  shell/a.cpp                        #include <sys/stat.h>"
   "fail  bar/a.cpp                          #include <cairo.h>"
   "pass  mail/a.cpp                         #include <sys/socket.h>"
+  "fail  mail/a.cpp                         #include <dlfcn.h>"
   "fail  status/a.cpp                       #include <sys/socket.h>"
   "fail  status/a.cpp                       localtime_r(&now, &tm);"
   "fail  status/a.cpp                       time_t now = std::time(nullptr);"

@@ -15,7 +15,7 @@ deb=$(ls "$WORK"/pkg/orvel_*.deb 2>/dev/null | head -n 1)
 [[ -f "$deb" ]] || fail "no package was made"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libcairo2 libfontconfig1 libx11-6 fonts-dejavu-core; do
+for lib in libc6 libcairo2 libfontconfig1 libx11-6 fonts-dejavu-core libssl3; do
     [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 
