@@ -3,15 +3,15 @@
 
 #include "pm/types.h"
 
-extern HWND hwndMain;    // the client window
-extern HWND hwndButton;  // the mail button, id 22
-extern HWND hwndMenu;    // the popup menu shown last
-extern HBITMAP hbm;      // no new mail (bitmap 20)
-extern HBITMAP hbm2;     // new mail (bitmap 21)
-extern HBITMAP hcbm;     // the bitmap on the button now
-extern HBITMAP hbmbg;    // the background pattern (bitmap 18)
-extern SWP winpos;       // the frame's last known position
-extern LONG xWidth;      // pixels kept at the right for the button
+extern HWND hwndMain; // the client window
+extern HWND hwndButton; // the mail button, id 22
+extern HWND hwndMenu; // the popup menu shown last
+extern HBITMAP hbm; // no new mail (bitmap 20)
+extern HBITMAP hbm2; // new mail (bitmap 21)
+extern HBITMAP hcbm; // the bitmap on the button now
+extern HBITMAP hbmbg; // the background pattern (bitmap 18)
+extern SWP winpos; // the frame's last known position
+extern LONG xWidth; // pixels kept at the right for the button
 extern ULONG ulTextLen;
 extern ULONG ulNewTextLen;
 extern ULONG idTimer1, idTimer2, idTimer3;

@@ -1,7 +1,5 @@
 // The bar's client window: timers, the mail button, mouse and menu commands, dropped
 // fonts and colours, and the settings save when it goes away.
-#include <cstring>
-
 #include "bar/bar.h"
 #include "kernel/dos.h"
 #include "mail/mail.h"
@@ -15,6 +13,8 @@
 #include "shell/text.h"
 #include "status/bartext.h"
 #include "status/probes.h"
+
+#include <cstring>
 
 HWND hwndMain;
 HWND hwndButton;
@@ -67,7 +67,7 @@ static void CreateMailButton(HWND hwnd, LONG lColorIndex)
 {
     ButtonPresParams pp { 12, PP_FOREGROUNDCOLORINDEX, 4, static_cast<ULONG>(lColorIndex) };
     hwndButton = WinCreateWindow(hwnd, WC_BUTTON, "#20", BS_PUSHBUTTON | BS_BITMAP | BS_NOPOINTERFOCUS | BS_NOBORDER, 0,
-                                 0, 14, 10, hwnd, HWND_TOP, ID_MAILBUTTON, nullptr, &pp);
+        0, 14, 10, hwnd, HWND_TOP, ID_MAILBUTTON, nullptr, &pp);
 }
 
 static void OnCreate(HWND hwnd)
@@ -188,7 +188,7 @@ static void ShowContextMenu(HWND hwnd, MPARAM mp1)
     hwndMenu = WinLoadMenu(hwnd, NULLHANDLE, IDM_POPUP);
     WinSetPresParam(hwndMenu, PP_FONTNAMESIZE, 15, const_cast<char*>(MenuFont));
     WinPopupMenu(hwnd, hwnd, hwndMenu, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1), 0,
-                 PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_KEYBOARD);
+        PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_KEYBOARD);
 }
 
 // A dropped colour or font: only colours and the font are taken over; a font refits the bar.

@@ -1,12 +1,12 @@
 // Copy: the bar text, without its leading blank and with a line feed, on the clipboard.
-#include <cstdint>
-#include <cstring>
-
 #include "bar/bar.h"
 #include "kernel/dos.h"
 #include "pm/win.h"
 #include "shell/globals.h"
 #include "status/bartext.h"
+
+#include <cstdint>
+#include <cstring>
 
 void copytoclip()
 {

@@ -1,18 +1,19 @@
 // The frame subclass: edge snapping, and the frame controls switched on and off.
-#include <algorithm>
-#include <limits>
-
 #include "bar/bar.h"
 #include "pm/win.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
+
+#include <algorithm>
+#include <limits>
 
 // The frame grows or shrinks by this much when its controls come or go.
 static constexpr LONG FrameControlsHeight = 25;
 
 static LONG ClampToLong(long long value)
 {
-    return static_cast<LONG>(std::clamp<long long>(value, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
+    return static_cast<LONG>(
+        std::clamp<long long>(value, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
 }
 
 // Pulls a proposed position that comes within the snap distance of an edge of the area, or
@@ -38,7 +39,8 @@ static void SnapToArea(SWP& swp, RECTL const& area)
 // the bar can sit at an edge of any monitor.
 static void SnapToEdges(SWP& swp)
 {
-    RECTL const screen { 0, 0, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) };
+    RECTL const screen { 0, 0, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN),
+        WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) };
     SnapToArea(swp, screen);
     RECTL monitor;
     LONG const xCentre = ClampToLong(static_cast<long long>(swp.x) + swp.cx / 2);

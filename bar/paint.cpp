@@ -1,11 +1,11 @@
 // Painting the bar and fitting its frame to the text.
-#include <cstring>
-
 #include "bar/bar.h"
 #include "pm/gpi.h"
 #include "pm/win.h"
 #include "shell/settings.h"
 #include "status/bartext.h"
+
+#include <cstring>
 
 static constexpr LONG PatternId = 1;
 
@@ -48,5 +48,5 @@ void SizeWindow(HWND hwnd)
     RECTL rcl { 0, 0, aptl[TXTBOX_BOTTOMRIGHT].x + xWidth, fm.lMaxBaselineExt };
     WinCalcFrameRect(hwndFrameWnd, &rcl, FALSE);
     WinSetWindowPos(hwndFrameWnd, NULLHANDLE, winpos.x, winpos.y, rcl.xRight - rcl.xLeft, rcl.yTop - rcl.yBottom,
-                    SWP_SIZE | SWP_MOVE);
+        SWP_SIZE | SWP_MOVE);
 }

@@ -1,8 +1,8 @@
 // The bar refresh sequence that a user's change of a setting runs.
-#include <cstring>
-
 #include "bar/bar.h"
 #include "status/bartext.h"
+
+#include <cstring>
 
 void RefreshBar()
 {

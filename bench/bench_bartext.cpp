@@ -1,6 +1,15 @@
 // BarText with every item on, on the fake and on the host kernel, beside the cost of the
 // host calls one composition needs when made directly. Heap allocations are counted by
 // interposing malloc and reported per composition.
+#include "base/clock.h"
+#include "kernel/fake/fake_kernel.h"
+#include "kernel/host/host_kernel.h"
+#include "mail/mail.h"
+#include "shell/globals.h"
+#include "shell/settings.h"
+#include "shell/text.h"
+#include "status/bartext.h"
+
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -12,15 +21,6 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
-
-#include "base/clock.h"
-#include "kernel/fake/fake_kernel.h"
-#include "kernel/host/host_kernel.h"
-#include "mail/mail.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
-#include "shell/text.h"
-#include "status/bartext.h"
 
 // ---- Allocation counting --------------------------------------------------------------
 
@@ -65,16 +65,15 @@ void all_items_on()
 }
 
 // Runs body once per iteration and reports the heap allocations it made, per iteration.
-template<typename Body>
-void measure(benchmark::State& state, Body body)
+template <typename Body> void measure(benchmark::State& state, Body body)
 {
     body(); // warm up: first readings, caches
     std::uint64_t before = s_allocations.load();
     for (auto _ : state)
         body();
     std::uint64_t made = s_allocations.load() - before;
-    state.counters["allocs_per_call"] =
-        benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
+    state.counters["allocs_per_call"]
+        = benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
 }
 
 void BM_BarText_FakeKernel(benchmark::State& state)

@@ -50,8 +50,8 @@ static void compose(char* text, size_t size, int seconds)
     double swap_used = meminfo_mb("SwapTotal") - meminfo_mb("SwapFree");
     long minutes = (long)uptime / 60;
     snprintf(text, size, " %s VMem: %.1fM  PMem: %.1fM Swap: %.1fM UpTime: %ldd %ldh %ldm C: %.1fM  ", clock,
-             meminfo_mb("MemAvailable") + meminfo_mb("SwapFree"), meminfo_mb("MemAvailable"), swap_used,
-             minutes / 1440, minutes / 60 % 24, minutes % 60, disk);
+        meminfo_mb("MemAvailable") + meminfo_mb("SwapFree"), meminfo_mb("MemAvailable"), swap_used, minutes / 1440,
+        minutes / 60 % 24, minutes % 60, disk);
 }
 
 static void draw(cairo_t* cr, char const* text, int width, int height)
@@ -86,12 +86,13 @@ int main(int argc, char** argv)
     cairo_destroy(measure);
     cairo_surface_destroy(probe);
     int const width = (int)extents.x_advance + 4, height = 18;
-    Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 10, 10, width, height, 0, 0,
-                                        WhitePixel(display, screen));
+    Window window = XCreateSimpleWindow(
+        display, RootWindow(display, screen), 10, 10, width, height, 0, 0, WhitePixel(display, screen));
     XStoreName(display, window, "minibar");
     XSelectInput(display, window, ExposureMask);
     XMapWindow(display, window);
-    cairo_surface_t* surface = cairo_xlib_surface_create(display, window, DefaultVisual(display, screen), width, height);
+    cairo_surface_t* surface
+        = cairo_xlib_surface_create(display, window, DefaultVisual(display, screen), width, height);
     cairo_t* cr = cairo_create(surface);
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 12);

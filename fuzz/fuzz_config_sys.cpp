@@ -1,15 +1,15 @@
 // CONFIG.SYS of random contents through the SWAPPATH scan and the swap file's name built
 // from it: the value always lies inside the scan's buffer and the name within its field.
+#include "kernel/fake/fake_kernel.h"
+#include "shell/globals.h"
+#include "shell/orvel.h"
+#include "status/probes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include "kernel/fake/fake_kernel.h"
-#include "shell/globals.h"
-#include "shell/orvel.h"
-#include "status/probes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {

@@ -7,8 +7,8 @@
 // Whatever arrives, the check must send only the dialogue's commands, each in one send and in
 // order (the values cut at a line end, so nothing can be added), and its result must match
 // how far the dialogue went.
-#include <sys/socket.h>
-#include <unistd.h>
+#include "mail/pop3/dialogue.h"
+#include "mail/pop3/link.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -17,16 +17,19 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
-
-#include "mail/pop3/dialogue.h"
-#include "mail/pop3/link.h"
 
 namespace {
 
 class Input {
 public:
-    Input(std::uint8_t const* data, std::size_t size) : m_data(data), m_size(size) { }
+    Input(std::uint8_t const* data, std::size_t size)
+        : m_data(data)
+        , m_size(size)
+    {
+    }
     bool empty() const { return m_at >= m_size; }
     std::uint8_t byte() { return m_at < m_size ? m_data[m_at++] : 0; }
     std::string bytes(std::size_t n)
@@ -46,7 +49,8 @@ private:
 // The check's end of the pair; the server's end is fed one chunk before each receive.
 class PairLink final : public Link {
 public:
-    explicit PairLink(Input& input) : m_input(input)
+    explicit PairLink(Input& input)
+        : m_input(input)
     {
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, m_fds) != 0)
             std::abort();

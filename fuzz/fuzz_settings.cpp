@@ -2,21 +2,6 @@
 // whole program on the headless screen: start-up, refreshes, a double click on the bar, the
 // settings notebook opened and applied, and the close that saves. Nothing may crash, the bar
 // text always fits its buffer, and every step must be reached.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <functional>
-#include <string>
-#include <vector>
-
 #include "bar/bar.h"
 #include "kernel/fake/fake_kernel.h"
 #include "mail/mail.h"
@@ -28,12 +13,30 @@
 #include "status/bartext.h"
 #include "testing/harness.h"
 
+#include <arpa/inet.h>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
 namespace {
 
 // Reads the input after the record as a stream of values; past its end every value is 0.
 class Bytes {
 public:
-    Bytes(std::uint8_t const* data, std::size_t size) : m_data(data), m_size(size) { }
+    Bytes(std::uint8_t const* data, std::size_t size)
+        : m_data(data)
+        , m_size(size)
+    {
+    }
     std::uint64_t next(int bytes)
     {
         std::uint64_t value = 0;
@@ -76,10 +79,18 @@ void fill_kernel(kernel::FakeKernel& kernel, Bytes& in)
             continue;
         }
         switch (in.next(1) % 4) {
-        case 0: kernel.drive_table[n] = Drive::disk("EXT4", in.next(8), in.next(4)); break;
-        case 1: kernel.drive_table[n] = Drive::cdrom(); break;
-        case 2: kernel.drive_table[n] = Drive::no_medium(); break;
-        default: kernel.drive_table[n] = Drive::network("NFS", in.next(8)); break;
+        case 0:
+            kernel.drive_table[n] = Drive::disk("EXT4", in.next(8), in.next(4));
+            break;
+        case 1:
+            kernel.drive_table[n] = Drive::cdrom();
+            break;
+        case 2:
+            kernel.drive_table[n] = Drive::no_medium();
+            break;
+        default:
+            kernel.drive_table[n] = Drive::network("NFS", in.next(8));
+            break;
         }
     }
     kernel.available_memory = in.next(8);
@@ -87,7 +98,7 @@ void fill_kernel(kernel::FakeKernel& kernel, Bytes& in)
     kernel.current_drive = static_cast<ULONG>(in.next(1) % 28);
     if (in.next(1) & 1)
         kernel.set_country(static_cast<kernel::DateOrder>(in.next(1) % 4), static_cast<char>(in.next(1)),
-                           static_cast<UCHAR>(in.next(1) % 3));
+            static_cast<UCHAR>(in.next(1) % 3));
     kernel.set_config_sys("SWAPPATH=C:\\OS2\\SYSTEM 2048 4096\r\n");
     kernel.set_file_size("C:\\OS2\\SYSTEM\\SWAPPER.DAT", in.next(8));
 }
@@ -103,8 +114,8 @@ USHORT refusing_port()
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof address;
-        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &len) != 0)
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &len) != 0)
             std::abort();
         return static_cast<USHORT>(ntohs(address.sin_port)); // the socket stays open, holding the port
     }();

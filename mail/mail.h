@@ -1,9 +1,9 @@
 // The mailbox check, the mail indicator and the mail-reader launch.
 #pragma once
 
-#include <atomic>
-
 #include "pm/types.h"
+
+#include <atomic>
 
 // The last check's result (a count, or -1 / -2 for a failed check) and its value when the
 // latest check started. Written whole by the check threads, read by the window thread.

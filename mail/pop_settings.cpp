@@ -1,18 +1,17 @@
 // The lock between Apply's writes of the four POP3 fields and a check's copy of them.
 #include "mail/pop_settings.h"
 
+#include "shell/settings.h"
+
 #include <cstring>
 #include <mutex>
-
-#include "shell/settings.h"
 
 namespace {
 
 std::mutex pop_lock;
 
 // Copies a field into one of the same size; the source need not be terminated.
-template <std::size_t N>
-void CopyField(char (&dest)[N], char const (&src)[N])
+template <std::size_t N> void CopyField(char (&dest)[N], char const (&src)[N])
 {
     std::size_t const n = strnlen(src, N - 1);
     std::memmove(dest, src, n);

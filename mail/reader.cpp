@@ -1,12 +1,11 @@
 // The mail button's command: the mail reader of the settings, started through the shell.
 #include "mail/mail.h"
-
-#include <cstring>
-
 #include "pm/shl.h"
 #include "pm/win.h"
 #include "shell/settings.h"
 #include "shell/text.h"
+
+#include <cstring>
 
 // The three texts go as they stand; a field that a hand-edited file left unterminated is
 // read no further than its end. The result is not looked at: a reader that cannot be

@@ -1,12 +1,12 @@
 // The About page: credits, the icon, and the version line placed from the font's size.
-#include <cstdio>
-#include <cstring>
-
 #include "notebook/notebook.h"
 #include "pm/ctls.h"
 #include "pm/gpi.h"
 #include "pm/win.h"
 #include "shell/version.h"
+
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -21,9 +21,8 @@ void CreateVersionLabel(HWND hwnd)
     CHAR szVersion[40];
     std::snprintf(szVersion, sizeof szVersion, "Orvel Version %s.%s", szVersionMajor, szVersionMinor);
     auto const n = static_cast<LONG>(std::strlen(szVersion));
-    WinCreateWindow(hwnd, WC_STATIC, szVersion, WS_VISIBLE | SS_TEXT | DT_CENTER,
-                    rect.xRight / 2 - (n / 2) * fm.lEmInc, rect.yTop - 7 * fm.lEmHeight, n * fm.lEmInc,
-                    2 * fm.lEmHeight, hwnd, HWND_TOP, 0, nullptr, nullptr);
+    WinCreateWindow(hwnd, WC_STATIC, szVersion, WS_VISIBLE | SS_TEXT | DT_CENTER, rect.xRight / 2 - (n / 2) * fm.lEmInc,
+        rect.yTop - 7 * fm.lEmHeight, n * fm.lEmInc, 2 * fm.lEmHeight, hwnd, HWND_TOP, 0, nullptr, nullptr);
     WinReleasePS(hps);
 }
 

@@ -1,11 +1,11 @@
 // The Display page: which items the bar shows. Every check box acts at once.
-#include <iterator>
-
 #include "bar/bar.h"
 #include "notebook/notebook.h"
 #include "pm/ctls.h"
 #include "pm/win.h"
 #include "shell/settings.h"
+
+#include <iterator>
 
 namespace {
 
@@ -14,11 +14,13 @@ struct Item {
     ULONG id;
     LONG SETTINGS::*pfShow;
 };
+// clang-format off
 constexpr Item Items[] = {
     { 106, &SETTINGS::fShowDate },   { 107, &SETTINGS::fShowTime },   { 108, &SETTINGS::fShowVMem },
     { 114, &SETTINGS::fShowPMem },   { 109, &SETTINGS::fShowSwap },   { 110, &SETTINGS::fShowDisk },
     { 116, &SETTINGS::fShowUptime }, { 118, &SETTINGS::fShowSeconds },
 };
+// clang-format on
 
 void OnClicked(HWND hwnd, ULONG id)
 {

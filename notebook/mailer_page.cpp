@@ -1,11 +1,11 @@
 // The Mailer page: the mail reader's path, parameters and working directory, stored by
 // Apply; "~Find..." picks the program with the file dialog.
-#include <cstring>
-
 #include "notebook/notebook.h"
 #include "pm/win.h"
 #include "shell/settings.h"
 #include "shell/text.h"
+
+#include <cstring>
 
 namespace {
 

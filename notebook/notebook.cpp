@@ -62,7 +62,7 @@ void OnInitDlg(HWND hwnd)
     SetStatusText(hwndNotebook, idAbout, "About this program");
 
     WinSendMsg(hwndNotebook, BKM_SETNOTEBOOKCOLORS, MPFROMLONG(static_cast<ULONG>(SYSCLR_DIALOGBACKGROUND)),
-               MPFROMLONG(BKA_BACKGROUNDPAGECOLORINDEX));
+        MPFROMLONG(BKA_BACKGROUNDPAGECOLORINDEX));
 
     hwndPage1 = AttachPage(hwndNotebook, idOptions, NotebookPage1DlgProc, IDD_OPTIONS);
     hwndPage2 = AttachPage(hwndNotebook, idAbout, NotebookPage2DlgProc, IDD_ABOUT);

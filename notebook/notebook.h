@@ -1,10 +1,10 @@
 // The settings notebook: the dialog and its five page procedures.
 #pragma once
 
+#include "pm/win.h"
+
 #include <cstddef>
 #include <cstring>
-
-#include "pm/win.h"
 
 // The dialog of template 9: the notebook and Apply.
 MRESULT NotebookDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
@@ -28,8 +28,7 @@ void ApplyPopFields(HWND hwndPage);
 void SetTextLimit(HWND hwndPage, ULONG id, std::size_t cbField);
 
 // Sets an item's text from a record field, which need not be terminated.
-template <std::size_t N>
-void SetItemFromField(HWND hwndPage, ULONG id, char const (&field)[N])
+template <std::size_t N> void SetItemFromField(HWND hwndPage, ULONG id, char const (&field)[N])
 {
     char szText[N];
     std::size_t const cch = strnlen(field, N - 1);

@@ -1,13 +1,13 @@
 // The Options page: background, edge snapping, frame controls, floating, units and the
 // refresh time. Every control acts at once.
-#include <cstdio>
-
 #include "bar/bar.h"
 #include "notebook/notebook.h"
 #include "pm/ctls.h"
 #include "pm/win.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -26,8 +26,8 @@ static_assert(SliderStyle == 0x0018);
 void CreateSlider(HWND hwnd)
 {
     SLDCDATA sldcdata { 12, 10, 0, 0, 0 };
-    HWND hwndSlider = WinCreateWindow(hwnd, WC_SLIDER, nullptr, SliderStyle, 30, 20, 260, 80, hwnd, HWND_TOP,
-                                      ID_SLIDER, &sldcdata, nullptr);
+    HWND hwndSlider = WinCreateWindow(
+        hwnd, WC_SLIDER, nullptr, SliderStyle, 30, 20, 260, 80, hwnd, HWND_TOP, ID_SLIDER, &sldcdata, nullptr);
     for (USHORT n = 0; n < 10; ++n) {
         char szText[4];
         std::snprintf(szText, sizeof szText, "%u", n + 1u);
@@ -35,7 +35,7 @@ void CreateSlider(HWND hwnd)
     }
     WinSendMsg(hwndSlider, SLM_SETTICKSIZE, MPFROM2SHORT(SMA_SETALLTICKS, 10), nullptr);
     WinSendMsg(hwndSlider, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE),
-               MPFROMSHORT(static_cast<USHORT>((myset.ulRefreshSecs - 1) & 0xFFFF)));
+        MPFROMSHORT(static_cast<USHORT>((myset.ulRefreshSecs - 1) & 0xFFFF)));
     WinShowWindow(hwndSlider, TRUE);
 }
 

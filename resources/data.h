@@ -2,10 +2,10 @@
 // every picture passes.
 #pragma once
 
+#include "pm/win.h"
+
 #include <cstddef>
 #include <string_view>
-
-#include "pm/win.h"
 
 extern PICTURE const OrvelIcon;
 extern PICTURE const PatternBitmap;

@@ -27,18 +27,21 @@ static_assert(spin_button == 0x80020115 && push_button == 0x80024000);
 
 // The notebook dialog: the notebook above, Apply below it.
 constexpr ULONG notebook_frame_style = WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER;
-constexpr ULONG notebook_frame_flags =
-    FCF_TITLEBAR | FCF_SYSMENU | FCF_NOMOVEWITHOWNER | FCF_SCREENALIGN | FCF_CLOSEBUTTON;
+constexpr ULONG notebook_frame_flags
+    = FCF_TITLEBAR | FCF_SYSMENU | FCF_NOMOVEWITHOWNER | FCF_SCREENALIGN | FCF_CLOSEBUTTON;
 static_assert(notebook_frame_style == 0x94000080 && notebook_frame_flags == 0x04022003);
 static_assert((WS_VISIBLE | WS_TABSTOP | BKS_TABBEDDIALOG) == 0x80020800);
 
+// clang-format off
 // class          id   text                style                                  x    y    cx   cy   font          FCF
 constexpr DLGITEMDEF notebook_items[] = {
     { WC_FRAME,    300, "Orvel - Settings", notebook_frame_style,                  20,  20, 250, 180, dialog_font, notebook_frame_flags },
     { WC_NOTEBOOK, 100, "",                 WS_VISIBLE | WS_TABSTOP | BKS_TABBEDDIALOG, 0, 15, 250, 165 },
     { WC_BUTTON,   111, "Apply",            push_button,                          105,   2,   0,   0 },
 };
+// clang-format on
 
+// clang-format off
 // Page 1: the bar's look and behaviour. The refresh-time slider is made at run time.
 // class        id   text                             style          x    y    cx   cy
 constexpr DLGITEMDEF options_items[] = {
@@ -52,7 +55,9 @@ constexpr DLGITEMDEF options_items[] = {
     { WC_BUTTON, 102, "MB=1024KB",                     radio_button, 65,  52,  50,  12 },
     { WC_STATIC,   1, "Refresh time in seconds",       label,         5,  38, 105,  12 },
 };
+// clang-format on
 
+// clang-format off
 // Page 2: which items the bar shows.
 // class        id   text                    style       x    y    cx   cy
 constexpr DLGITEMDEF display_items[] = {
@@ -67,7 +72,9 @@ constexpr DLGITEMDEF display_items[] = {
     { WC_BUTTON, 116, "Up time",              check_box,   5,  27, 100,  10 },
     { WC_BUTTON, 110, "Free disk space",      check_box,   5,  18, 100,  10 },
 };
+// clang-format on
 
+// clang-format off
 // Page 3: the POP3 mailbox.
 // class            id   text                    style           x    y    cx   cy
 constexpr DLGITEMDEF pop_items[] = {
@@ -86,7 +93,9 @@ constexpr DLGITEMDEF pop_items[] = {
     { WC_STATIC,     210, "Password",             label,         10,  10,  50,   8 },
     { WC_ENTRYFIELD, 211, "",                     password_entry, 45, 11,  70,   7 },
 };
+// clang-format on
 
+// clang-format off
 // Page 4: the mail reader.
 // class            id   text                  style         x    y    cx   cy
 constexpr DLGITEMDEF mailer_items[] = {
@@ -101,7 +110,9 @@ constexpr DLGITEMDEF mailer_items[] = {
     { WC_ENTRYFIELD, 219, "",                   entry,       15,  10, 110,   7 },
     { WC_BUTTON,     223, "~Find...",           push_button, 95,  80,   0,   0 },
 };
+// clang-format on
 
+// clang-format off
 // Page 5: about the program. The version line is made at run time from the font's size.
 // class        id   text                                                  style                 x   y   cx   cy
 constexpr DLGITEMDEF about_items[] = {
@@ -111,12 +122,9 @@ constexpr DLGITEMDEF about_items[] = {
     { WC_STATIC,  12, "Settings live in orvel.cnf where the bar starts",  centred_label,        0, 60, 220,  12 },
     { WC_STATIC,  13, "#1",                                                 WS_VISIBLE | SS_ICON, 100, 40, 50,  50 },
 };
+// clang-format on
 
-template <std::size_t N>
-constexpr DLGDEF dialog(DLGITEMDEF const (&items)[N])
-{
-    return DLGDEF { N, items };
-}
+template <std::size_t N> constexpr DLGDEF dialog(DLGITEMDEF const (&items)[N]) { return DLGDEF { N, items }; }
 
 }
 

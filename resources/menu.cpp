@@ -1,12 +1,13 @@
 // Popup menu 9: the bar's context menu.
-#include <iterator>
-
 #include "resources/data.h"
 #include "resources/ids.h"
+
+#include <iterator>
 
 namespace {
 
 constexpr MENUITEMDEF items[] = {
+    // clang-format off
     // style         attribute     id            text
     { MIS_TEXT,      0,            IDM_SETTINGS, "~Settings" },
     { MIS_TEXT,      0,            IDM_CHECKPOP, "CheckPOP" },
@@ -14,6 +15,7 @@ constexpr MENUITEMDEF items[] = {
     { MIS_SEPARATOR, MIA_DISABLED, MID_NONE,     nullptr },
     { MIS_TEXT,      0,            IDM_CLOSE,    "Close" },
 };
+// clang-format on
 
 }
 

@@ -1,13 +1,14 @@
 // The executable's resource table: what the platform finds by (type, id).
-#include <algorithm>
-#include <iterator>
-
 #include "resources/data.h"
 #include "resources/ids.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
 constexpr RESOURCE table[] = {
+    // clang-format off
     // type       id           data
     { RT_POINTER, IDI_ORVEL,   &OrvelIcon },
     { RT_BITMAP,  IDB_PATTERN, &PatternBitmap },
@@ -21,6 +22,7 @@ constexpr RESOURCE table[] = {
     { RT_DIALOG,  IDD_POP,     &PopPage },
     { RT_DIALOG,  IDD_MAILER,  &MailerPage },
 };
+// clang-format on
 
 constexpr bool precedes(RESOURCE const& a, RESOURCE const& b)
 {
@@ -28,9 +30,9 @@ constexpr bool precedes(RESOURCE const& a, RESOURCE const& b)
 }
 
 // Strictly ascending, so the order holds and no (type, id) appears twice.
-static_assert(std::adjacent_find(std::begin(table), std::end(table),
-                                 [](RESOURCE const& a, RESOURCE const& b) { return !precedes(a, b); })
-              == std::end(table));
+static_assert(std::adjacent_find(std::begin(table), std::end(table), [](RESOURCE const& a, RESOURCE const& b) {
+    return !precedes(a, b);
+}) == std::end(table));
 
 }
 

@@ -1,7 +1,4 @@
 // Orvel takes no arguments; any that are given are ignored.
 #include "shell/orvel.h"
 
-int main()
-{
-    return OrvelMain();
-}
+int main() { return OrvelMain(); }

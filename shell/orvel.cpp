@@ -2,9 +2,6 @@
 // the system values come first, because the frame and the client read them as they are made.
 #include "shell/orvel.h"
 
-#include <cstdio>
-#include <cstring>
-
 #include "bar/bar.h"
 #include "kernel/dos.h"
 #include "pm/win.h"
@@ -14,12 +11,12 @@
 #include "shell/version.h"
 #include "status/probes.h"
 
+#include <cstdio>
+#include <cstring>
+
 static constexpr PCSZ ClientClass = "orvel.child";
 
-void FormatTitle()
-{
-    std::snprintf(szTitle, sizeof szTitle, "Orvel %s.%s", szVersionMajor, szVersionMinor);
-}
+void FormatTitle() { std::snprintf(szTitle, sizeof szTitle, "Orvel %s.%s", szVersionMajor, szVersionMinor); }
 
 // The swap file is SWAPPER.DAT in the directory that is the first token of the SWAPPATH
 // value. A token too long for the name is cut, and then simply names no file.
@@ -68,8 +65,8 @@ int OrvelMain()
     WinRegisterClass(hab, ClientClass, ClientWndProc, CS_MOVENOTIFY | CS_SIZEREDRAW, 0);
 
     ULONG flFrameFlags = FrameCreateFlags(myset.fHideFrameCtls);
-    HWND hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE | WS_ANIMATE, &flFrameFlags, ClientClass, szTitle, 0,
-                                        NULLHANDLE, 1, nullptr);
+    HWND hwndFrame = WinCreateStdWindow(
+        HWND_DESKTOP, WS_VISIBLE | WS_ANIMATE, &flFrameFlags, ClientClass, szTitle, 0, NULLHANDLE, 1, nullptr);
     OldpFrame = WinSubclassWindow(hwndFrame, FrameWndProc);
 
     QMSG qmsg;

@@ -1,11 +1,11 @@
 // Loading and saving the settings record. The file holds the raw record and nothing else.
 #include "shell/settings.h"
 
-#include <cstring>
-
 #include "kernel/record_file.h"
 #include "pm/win.h"
 #include "shell/text.h"
+
+#include <cstring>
 
 SETTINGS myset;
 

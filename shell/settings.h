@@ -2,20 +2,20 @@
 // format of the settings file "orvel.cnf".
 #pragma once
 
-#include <cstddef>
-
 #include "pm/types.h"
 
+#include <cstddef>
+
 struct SETTINGS {
-    SWP swp;                  // frame position at the last close; x and y are read back
-    LONG fHideFrameCtls;      // title bar, system menu and minimise button hidden
-    ULONG ulRefreshSecs;      // text refresh interval
-    LONG ulUnits;             // 1 KB, 2 MB
-    signed char chDrive;      // drive whose free space is shown
+    SWP swp; // frame position at the last close; x and y are read back
+    LONG fHideFrameCtls; // title bar, system menu and minimise button hidden
+    ULONG ulRefreshSecs; // text refresh interval
+    LONG ulUnits; // 1 KB, 2 MB
+    signed char chDrive; // drive whose free space is shown
     LONG fFloatOnTop;
     LONG fShowDate;
     LONG fShowTime;
-    LONG fDateOnButton;       // carried, not used
+    LONG fDateOnButton; // carried, not used
     LONG fShowVMem;
     LONG fShowPMem;
     LONG fShowSwap;
@@ -23,14 +23,14 @@ struct SETTINGS {
     LONG fCheckMail;
     LONG fShowUptime;
     LONG fShowSeconds;
-    LONG fPMemOnButton;       // carried, not used
-    LONG fShowBackground;     // pattern bitmap instead of the plain background colour
-    ULONG ulFgColor;          // 0x00RRGGBB
+    LONG fPMemOnButton; // carried, not used
+    LONG fShowBackground; // pattern bitmap instead of the plain background colour
+    ULONG ulFgColor; // 0x00RRGGBB
     ULONG ulBgColor;
-    CHAR szFont[65];          // "9.WarpSans Bold"
+    CHAR szFont[65]; // "9.WarpSans Bold"
     LONG cxSnap;
     LONG cySnap;
-    LONG fAutoPosition;       // snapping on only when exactly 1
+    LONG fAutoPosition; // snapping on only when exactly 1
     CHAR szPopServer[128];
     USHORT usPopPort;
     CHAR szPopUser[64];

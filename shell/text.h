@@ -33,16 +33,14 @@ inline void AppendText(char* dest, std::size_t size, char const* src)
 
 // Into a fixed buffer. From a fixed field (a text of the settings record, a literal) the copy
 // reads no further than the field, terminated or not.
-template<std::size_t N, typename Source>
-inline void CopyText(char (&dest)[N], Source const& src)
+template <std::size_t N, typename Source> inline void CopyText(char (&dest)[N], Source const& src)
 {
     if constexpr (std::is_array_v<Source>)
         CopyText(dest, N, src, std::extent_v<Source>);
     else
         CopyText(dest, N, static_cast<char const*>(src));
 }
-template<std::size_t N>
-inline void AppendText(char (&dest)[N], char const* src) { AppendText(dest, N, src); }
+template <std::size_t N> inline void AppendText(char (&dest)[N], char const* src) { AppendText(dest, N, src); }
 
 // Numbers written without printf, byte for byte as printf writes them. Each writes at out and
 // returns the end; nothing is terminated.

@@ -10,9 +10,6 @@
 //   Mail     the message count, when the last check changed it to more than 0
 #include "status/bartext.h"
 
-#include <cstring>
-#include <ctime>
-
 #include "bar/bar.h"
 #include "kernel/dos.h"
 #include "mail/mail.h"
@@ -20,6 +17,9 @@
 #include "shell/settings.h"
 #include "shell/text.h"
 #include "status/probes.h"
+
+#include <cstring>
+#include <ctime>
 
 CHAR szBar[BarTextSize];
 CHAR szOldBar[BarTextSize];
@@ -112,15 +112,17 @@ static void format_time(tm const& now, DateStyle const& style, bool fSeconds)
 static Units current_units()
 {
     switch (myset.ulUnits) {
-    case 1: return { 10, szKM[1], false };
-    case 2: return { 20, szKM[2], true };
-    default: return { 0, szKM[0], false };
+    case 1:
+        return { 10, szKM[1], false };
+    case 2:
+        return { 20, szKM[2], true };
+    default:
+        return { 0, szKM[0], false };
     }
 }
 
 // "label" followed by the scaled count and the unit letter.
-template<std::size_t N>
-static void format_bytes(CHAR (&out)[N], char const* label, ULONG count, Units const& units)
+template <std::size_t N> static void format_bytes(CHAR (&out)[N], char const* label, ULONG count, Units const& units)
 {
     static_assert(N >= 40, "the longest label, 4294967295 and the unit");
     CopyText(out, label);

@@ -4,7 +4,7 @@
 #include "pm/types.h"
 
 inline constexpr int BarTextSize = 120;
-extern CHAR szBar[BarTextSize];    // the composed text, always beginning with a blank
+extern CHAR szBar[BarTextSize]; // the composed text, always beginning with a blank
 extern CHAR szOldBar[BarTextSize]; // snapshot taken before a recomposition a user action causes
 
 // Rewrites szBar; switches the mail button's bitmap when the mail count changed.

@@ -1,13 +1,13 @@
 // The system probes: each asks one kernel service and gives a fixed value when it fails.
 #include "status/probes.h"
 
-#include <cstdio>
-#include <cstring>
-
 #include "kernel/dos.h"
 #include "pm/win.h"
 #include "shell/globals.h"
 #include "shell/text.h"
+
+#include <cstdio>
+#include <cstring>
 
 ULONG ulFPM = 0;
 

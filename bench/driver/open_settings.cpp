@@ -1,16 +1,16 @@
 // The bar, with the Settings command given from standard input, for bench/open_settings.sh:
 // each line "open" posts the command to the running bar, then prints "command <us>", the
 // wall-clock time in microseconds since the epoch taken just before the post.
+#include "bar/bar.h"
+#include "pm/win.h"
+#include "resources/ids.h"
+#include "shell/orvel.h"
+
 #include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <thread>
-
-#include "bar/bar.h"
-#include "pm/win.h"
-#include "resources/ids.h"
-#include "shell/orvel.h"
 
 namespace {
 

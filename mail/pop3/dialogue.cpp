@@ -1,9 +1,9 @@
 // The dialogue on the wire, byte for byte: each command in one send, each reply one receive.
 #include "mail/pop3/dialogue.h"
 
-#include <cstring>
-
 #include "shell/text.h"
+
+#include <cstring>
 
 namespace {
 

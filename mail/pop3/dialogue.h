@@ -1,11 +1,11 @@
 // The POP3 dialogue of one check, over any link: greeting, USER, PASS, STAT, QUIT.
 #pragma once
 
-#include <cstddef>
-#include <string_view>
-
 #include "mail/pop3/link.h"
 #include "pm/types.h"
+
+#include <cstddef>
+#include <string_view>
 
 // What a check found: a count, -1 or -2; with a refusal, the box's text, shown before the
 // -1 is stored.

@@ -1,10 +1,10 @@
 // A TCP connection to the server, with every wait bounded by the check's clock.
 #pragma once
 
-#include <netinet/in.h>
-
 #include "mail/pop3/link.h"
 #include "pm/types.h"
+
+#include <netinet/in.h>
 
 class SocketLink final : public Link {
 public:

@@ -32,8 +32,16 @@ public:
     std::uint64_t boot_ms() const override { return m_boot_ms; }
     std::time_t wall_time() const override { return m_wall_time + static_cast<std::time_t>(m_monotonic_ms / 1000); }
 
-    void advance_ms(std::uint64_t ms) { m_monotonic_ms += ms; m_boot_ms += ms; }
-    void set_monotonic_ms(std::uint64_t ms) { m_boot_ms += ms - m_monotonic_ms; m_monotonic_ms = ms; }
+    void advance_ms(std::uint64_t ms)
+    {
+        m_monotonic_ms += ms;
+        m_boot_ms += ms;
+    }
+    void set_monotonic_ms(std::uint64_t ms)
+    {
+        m_boot_ms += ms - m_monotonic_ms;
+        m_monotonic_ms = ms;
+    }
     // The wall time at monotonic 0; wall_time() moves on with the monotonic clock.
     void set_wall_time(std::time_t t) { m_wall_time = t - static_cast<std::time_t>(m_monotonic_ms / 1000); }
     void set_boot_ms(std::uint64_t ms) { m_boot_ms = ms; }

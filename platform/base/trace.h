@@ -13,8 +13,8 @@ void trace(Channel channel, char const* format, ...) __attribute__((format(print
 
 }
 
-#define TRACE(channel, ...)                                                \
-    do {                                                                   \
-        if (::base::trace_enabled(::base::Channel::channel))               \
-            ::base::trace(::base::Channel::channel, __VA_ARGS__);          \
+#define TRACE(channel, ...)                                                                                            \
+    do {                                                                                                               \
+        if (::base::trace_enabled(::base::Channel::channel))                                                           \
+            ::base::trace(::base::Channel::channel, __VA_ARGS__);                                                      \
     } while (0)

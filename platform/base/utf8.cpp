@@ -7,19 +7,23 @@ namespace base::utf8 {
 
 namespace {
 
-// The length of the well-formed sequence at bytes[at], or 0.
-std::size_t sequence_length(std::string_view bytes, std::size_t at)
-{
-    auto const lead = static_cast<unsigned char>(bytes[at]);
-    std::size_t const length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || at + length > bytes.size())
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((static_cast<unsigned char>(bytes[at + i]) & 0xC0) != 0x80)
+    // The length of the well-formed sequence at bytes[at], or 0.
+    std::size_t sequence_length(std::string_view bytes, std::size_t at)
+    {
+        auto const lead = static_cast<unsigned char>(bytes[at]);
+        std::size_t const length = lead < 0x80 ? 1
+            : (lead >> 5) == 0x6               ? 2
+            : (lead >> 4) == 0xE               ? 3
+            : (lead >> 3) == 0x1E              ? 4
+                                               : 0;
+        if (length == 0 || at + length > bytes.size())
             return 0;
+        for (std::size_t i = 1; i < length; ++i) {
+            if ((static_cast<unsigned char>(bytes[at + i]) & 0xC0) != 0x80)
+                return 0;
+        }
+        return length;
     }
-    return length;
-}
 
 }
 

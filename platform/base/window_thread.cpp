@@ -1,18 +1,18 @@
 // The window thread's id, atomic because every thread reads it.
 #include "base/window_thread.h"
 
+#include "base/trace.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
-#include "base/trace.h"
-
 namespace base {
 
 namespace {
 
-std::atomic<std::thread::id> g_window_thread;
+    std::atomic<std::thread::id> g_window_thread;
 
 }
 

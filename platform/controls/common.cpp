@@ -93,8 +93,8 @@ void set_text_params(HWND hwnd, WNDPARAMS const& params)
 {
     if (!(params.fsStatus & WPM_TEXT) || !params.pszText)
         return;
-    std::string text = (params.fsStatus & WPM_CCHTEXT) ? std::string(params.pszText, params.cchText)
-                                                       : std::string(params.pszText);
+    std::string text
+        = (params.fsStatus & WPM_CCHTEXT) ? std::string(params.pszText, params.cchText) : std::string(params.pszText);
     // WinSetWindowText stores the text and tells the window again, with the same text.
     if (text != window_text(hwnd))
         WinSetWindowText(hwnd, text.c_str());
@@ -286,8 +286,8 @@ void draw_picture_scaled(HPS hps, PICTURE const& picture, RECTL const& into)
                     if (int i = letter_index(picture.rows[row][col]); i >= 0)
                         ++count[static_cast<size_t>(i)];
             // Ties go to the letter at the centre of the share, as plain sampling would take.
-            int best = letter_index(picture.rows[(2 * (cy - 1 - y) + 1) * picture.cy / (2 * cy)]
-                                                [(2 * x + 1) * picture.cx / (2 * cx)]);
+            int best = letter_index(
+                picture.rows[(2 * (cy - 1 - y) + 1) * picture.cy / (2 * cy)][(2 * x + 1) * picture.cx / (2 * cx)]);
             if (best >= 0 && !count[static_cast<size_t>(best)])
                 best = -1;
             for (size_t i = 0; i < letters; ++i) {
@@ -299,7 +299,7 @@ void draw_picture_scaled(HPS hps, PICTURE const& picture, RECTL const& into)
             }
             if (best >= 0 && colour[static_cast<size_t>(best)] != -1000)
                 fill(hps, { into.xLeft + x, into.yBottom + y, into.xLeft + x + 1, into.yBottom + y + 1 },
-                     colour[static_cast<size_t>(best)]);
+                    colour[static_cast<size_t>(best)]);
         }
     }
 }

@@ -2,28 +2,23 @@
 // resource names, and the bevels and lines of the classic 3D look.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <string_view>
-
 #include "pm/ctls.h"
 #include "pm/gpi.h"
 #include "pm/win.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace controls {
 
 // Every built-in class keeps one pointer in its window words, at QWP_USER.
 inline constexpr ULONG window_words = sizeof(void*);
 
-template<typename State>
-State* state_of(HWND hwnd)
-{
-    return static_cast<State*>(WinQueryWindowPtr(hwnd, QWP_USER));
-}
+template <typename State> State* state_of(HWND hwnd) { return static_cast<State*>(WinQueryWindowPtr(hwnd, QWP_USER)); }
 
 // Frees the window's state and clears the pointer; for WM_DESTROY.
-template<typename State>
-void free_state(HWND hwnd)
+template <typename State> void free_state(HWND hwnd)
 {
     delete state_of<State>(hwnd);
     WinSetWindowPtr(hwnd, QWP_USER, nullptr);

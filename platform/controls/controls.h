@@ -21,6 +21,6 @@ inline constexpr ULONG SYSICON_ERROR = 0xFF01;
 // The file dialog's own controls, besides DID_OK and DID_CANCEL.
 inline constexpr ULONG FILEDLG_FOLDER = 0x0100; // the static that shows the current folder
 inline constexpr ULONG FILEDLG_LIST = 0x0101;
-inline constexpr ULONG FILEDLG_NAME = 0x0102;   // the file-name entry
+inline constexpr ULONG FILEDLG_NAME = 0x0102; // the file-name entry
 
 }

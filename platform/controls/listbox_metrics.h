@@ -10,12 +10,12 @@ inline constexpr LONG listbox_edge = 2;
 inline constexpr LONG listbox_strip = 15; // the scroll strip's width, and its arrows' height
 
 struct ListLayout {
-    RECTL rows;      // where the items are drawn, top row first
-    RECTL strip;     // the scroll strip
-    RECTL up;        // its arrows
+    RECTL rows; // where the items are drawn, top row first
+    RECTL strip; // the scroll strip
+    RECTL up; // its arrows
     RECTL down;
     LONG row_height;
-    LONG visible;    // whole rows that fit
+    LONG visible; // whole rows that fit
 };
 
 ListLayout listbox_layout(LONG cx, LONG cy, LONG row_height);

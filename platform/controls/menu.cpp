@@ -12,6 +12,14 @@
 //   press outside   dismisses (the press goes nowhere else)
 //   release         on an enabled item of an armed menu chooses it; otherwise nothing
 // so that letting go of the button that opened the menu, where it opened, chooses nothing.
+#include "controls/menu.h"
+
+#include "base/resource.h"
+#include "base/window_thread.h"
+#include "controls/common.h"
+#include "controls/controls.h"
+#include "controls/register.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -19,336 +27,328 @@
 #include <string>
 #include <vector>
 
-#include "base/resource.h"
-#include "base/window_thread.h"
-#include "controls/common.h"
-#include "controls/controls.h"
-#include "controls/menu.h"
-#include "controls/register.h"
-
 namespace controls {
 namespace {
 
-constexpr char menu_font[] = "9.WarpSans";
-constexpr LONG border = 1;
-constexpr LONG margin_y = 2;       // above the first item and below the last
-constexpr LONG text_left = 20;     // from the inner edge to the text
-constexpr LONG text_right = 24;
-constexpr LONG item_padding = 8;   // added to the font's height
-constexpr LONG separator_height = 7;
-constexpr LONG arm_distance = 3;   // pixels the pointer must travel to arm the menu
+    constexpr char menu_font[] = "9.WarpSans";
+    constexpr LONG border = 1;
+    constexpr LONG margin_y = 2; // above the first item and below the last
+    constexpr LONG text_left = 20; // from the inner edge to the text
+    constexpr LONG text_right = 24;
+    constexpr LONG item_padding = 8; // added to the font's height
+    constexpr LONG separator_height = 7;
+    constexpr LONG arm_distance = 3; // pixels the pointer must travel to arm the menu
 
-struct Item {
-    USHORT style;
-    USHORT attribute;
-    USHORT id;
-    std::string text;
-};
+    struct Item {
+        USHORT style;
+        USHORT attribute;
+        USHORT id;
+        std::string text;
+    };
 
-struct MenuState {
-    std::vector<Item> items;
-    int highlight { -1 };
-    bool shown { false };
-    bool armed { false };
-    HWND notify { NULLHANDLE };         // the owner given to WinPopupMenu
-    HWND previous_focus { NULLHANDLE };
-    ULONG fs { 0 };
-    POINTL opened_at {};                // the pointer, in screen coordinates, at opening
-    HWND opener { NULLHANDLE };         // the button that opened the menu, if one did
-    LONG item_height { 20 };
-};
+    struct MenuState {
+        std::vector<Item> items;
+        int highlight { -1 };
+        bool shown { false };
+        bool armed { false };
+        HWND notify { NULLHANDLE }; // the owner given to WinPopupMenu
+        HWND previous_focus { NULLHANDLE };
+        ULONG fs { 0 };
+        POINTL opened_at {}; // the pointer, in screen coordinates, at opening
+        HWND opener { NULLHANDLE }; // the button that opened the menu, if one did
+        LONG item_height { 20 };
+    };
 
-// Menus alive, and which (owner, resource) each WinLoadMenu built.
-struct Loaded {
-    HWND menu;
-    HWND owner;
-    ULONG id;
-};
-std::vector<HWND> s_menus;
-std::vector<Loaded> s_loaded;
+    // Menus alive, and which (owner, resource) each WinLoadMenu built.
+    struct Loaded {
+        HWND menu;
+        HWND owner;
+        ULONG id;
+    };
+    std::vector<HWND> s_menus;
+    std::vector<Loaded> s_loaded;
 
-bool is_menu(HWND hwnd) { return hwnd && std::find(s_menus.begin(), s_menus.end(), hwnd) != s_menus.end(); }
+    bool is_menu(HWND hwnd) { return hwnd && std::find(s_menus.begin(), s_menus.end(), hwnd) != s_menus.end(); }
 
-bool selectable(Item const& item)
-{
-    return !(item.style & MIS_SEPARATOR) && !(item.attribute & MIA_DISABLED);
-}
+    bool selectable(Item const& item) { return !(item.style & MIS_SEPARATOR) && !(item.attribute & MIA_DISABLED); }
 
-LONG height_of(MenuState const& state, Item const& item)
-{
-    return (item.style & MIS_SEPARATOR) ? separator_height : state.item_height;
-}
-
-// Item rectangles in window coordinates, top item first, for a window of the given size.
-std::vector<RECTL> item_rects(MenuState const& state, SIZEL size)
-{
-    std::vector<RECTL> rects;
-    LONG top = size.cy - border - margin_y;
-    for (auto const& item : state.items) {
-        LONG h = height_of(state, item);
-        rects.push_back({ border, top - h, size.cx - border, top });
-        top -= h;
+    LONG height_of(MenuState const& state, Item const& item)
+    {
+        return (item.style & MIS_SEPARATOR) ? separator_height : state.item_height;
     }
-    return rects;
-}
 
-SIZEL window_size(HWND hwnd)
-{
-    RECTL rect {};
-    WinQueryWindowRect(hwnd, &rect);
-    return { width(rect), height(rect) };
-}
-
-int item_at(HWND hwnd, MenuState const& state, POINTL pt)
-{
-    auto rects = item_rects(state, window_size(hwnd));
-    for (size_t i = 0; i < rects.size(); ++i) {
-        if (contains(rects[i], pt.x, pt.y))
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
-int index_of(MenuState const& state, USHORT id)
-{
-    for (size_t i = 0; i < state.items.size(); ++i) {
-        if (state.items[i].id == id)
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
-// Measures the items in the menu's font: the widest text plus padding.
-SIZEL measure(HWND hwnd, MenuState& state)
-{
-    HPS hps = WinGetPS(hwnd);
-    state.item_height = text_height(hps) + item_padding;
-    LONG widest = 0;
-    for (auto const& item : state.items) {
-        if (!(item.style & MIS_SEPARATOR))
-            widest = std::max(widest, text_width(hps, strip_mnemonic(item.text)));
-    }
-    WinReleasePS(hps);
-    LONG cy = 2 * (border + margin_y);
-    for (auto const& item : state.items)
-        cy += height_of(state, item);
-    return { 2 * border + text_left + widest + text_right, cy };
-}
-
-void set_highlight(HWND hwnd, MenuState& state, int index)
-{
-    if (index >= 0 && !selectable(state.items[static_cast<size_t>(index)]))
-        index = -1;
-    if (state.highlight == index)
-        return;
-    state.highlight = index;
-    WinInvalidateRect(hwnd, nullptr, FALSE);
-}
-
-void paint(HWND hwnd, MenuState const& state)
-{
-    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
-    RECTL rect {};
-    WinQueryWindowRect(hwnd, &rect);
-    fill(hps, rect, colour_face);
-    frame_edges(hps, rect, colour_shadow, colour_black);
-    auto rects = item_rects(state, { width(rect), height(rect) });
-    for (size_t i = 0; i < state.items.size(); ++i) {
-        auto const& item = state.items[i];
-        RECTL r = rects[i];
-        if (item.style & MIS_SEPARATOR) {
-            etched_hline(hps, r.xLeft + 4, r.xRight - 5, r.yBottom + height(r) / 2);
-            continue;
+    // Item rectangles in window coordinates, top item first, for a window of the given size.
+    std::vector<RECTL> item_rects(MenuState const& state, SIZEL size)
+    {
+        std::vector<RECTL> rects;
+        LONG top = size.cy - border - margin_y;
+        for (auto const& item : state.items) {
+            LONG h = height_of(state, item);
+            rects.push_back({ border, top - h, size.cx - border, top });
+            top -= h;
         }
-        bool lit = static_cast<int>(i) == state.highlight;
-        LONG background = lit ? colour_active : colour_face;
-        if (lit)
-            fill(hps, { r.xLeft + 2, r.yBottom, r.xRight - 2, r.yTop }, colour_active);
-        LONG foreground = (item.attribute & MIA_DISABLED) ? colour_shadow : lit ? colour_white : colour_black;
-        RECTL text { r.xLeft + text_left, r.yBottom, r.xRight - text_right, r.yTop };
-        WinDrawText(hps, -1, item.text.c_str(), &text, foreground, background, DT_LEFT | DT_VCENTER | DT_MNEMONIC);
+        return rects;
     }
-    WinEndPaint(hps);
-}
 
-void close(HWND hwnd, MenuState& state)
-{
-    if (!state.shown)
-        return;
-    state.shown = false;
-    state.highlight = -1;
-    WinShowWindow(hwnd, FALSE);
-    if (WinQueryCapture(HWND_DESKTOP) == hwnd)
-        WinSetCapture(HWND_DESKTOP, NULLHANDLE);
-    if (WinQueryFocus(HWND_DESKTOP) == hwnd && state.previous_focus && WinIsWindow(NULLHANDLE, state.previous_focus))
-        WinSetFocus(HWND_DESKTOP, state.previous_focus);
-    WinSendMsg(state.notify, WM_MENUEND, MPFROMSHORT(WinQueryWindowUShort(hwnd, QWS_ID)), MPFROMHWND(hwnd));
-}
-
-void choose(HWND hwnd, MenuState& state, int index)
-{
-    if (index < 0 || !selectable(state.items[static_cast<size_t>(index)]))
-        return;
-    USHORT id = state.items[static_cast<size_t>(index)].id;
-    HWND notify = state.notify;
-    bool system = WinQueryWindowULong(hwnd, QWL_STYLE) & MS_SYSCOMMANDS;
-    close(hwnd, state);
-    notify_owner(hwnd, notify, system ? Notice::SysCommand : Notice::Command, id, CMDSRC_MENU);
-}
-
-POINTL to_screen(HWND hwnd, POINTL pt)
-{
-    WinMapWindowPoints(hwnd, HWND_DESKTOP, &pt, 1);
-    return pt;
-}
-
-bool accepts_button(MenuState const& state, int button)
-{
-    // Button 2 opens context menus, so it may always choose; button 3 only when asked for.
-    return button == 1 || button == 2 || (button == 3 && (state.fs & PU_MOUSEBUTTON3));
-}
-
-void mouse_move(HWND hwnd, MenuState& state, MPARAM mp1)
-{
-    POINTL pt = mouse_point(mp1);
-    POINTL screen = to_screen(hwnd, pt);
-    if (std::abs(screen.x - state.opened_at.x) > arm_distance || std::abs(screen.y - state.opened_at.y) > arm_distance)
-        state.armed = true;
-    set_highlight(hwnd, state, item_at(hwnd, state, pt));
-}
-
-// Whether the point (menu coordinates) lies on the button that opened the menu.
-bool on_opener(HWND hwnd, MenuState const& state, POINTL pt)
-{
-    RECTL rect {};
-    if (!state.opener || !WinQueryWindowRect(state.opener, &rect))
-        return false;
-    WinMapWindowPoints(hwnd, state.opener, &pt, 1);
-    return contains(rect, pt.x, pt.y);
-}
-
-void mouse_down(HWND hwnd, MenuState& state, MPARAM mp1)
-{
-    POINTL pt = mouse_point(mp1);
-    RECTL rect {};
-    WinQueryWindowRect(hwnd, &rect);
-    // A second click on the menu's own button shuts it, even where the menu lies over it.
-    if (!contains(rect, pt.x, pt.y) || on_opener(hwnd, state, pt)) {
-        close(hwnd, state);
-        return;
+    SIZEL window_size(HWND hwnd)
+    {
+        RECTL rect {};
+        WinQueryWindowRect(hwnd, &rect);
+        return { width(rect), height(rect) };
     }
-    state.armed = true;
-    set_highlight(hwnd, state, item_at(hwnd, state, pt));
-}
 
-void mouse_up(HWND hwnd, MenuState& state, MPARAM mp1, int button)
-{
-    if (!state.armed || !accepts_button(state, button))
-        return;
-    choose(hwnd, state, item_at(hwnd, state, mouse_point(mp1)));
-}
-
-// The next selectable item from `from` in direction step, wrapping; -1 if there is none.
-int next_selectable(MenuState const& state, int from, int step)
-{
-    int count = static_cast<int>(state.items.size());
-    for (int n = 1; n <= count; ++n) {
-        int i = ((from + step * n) % count + count) % count;
-        if (selectable(state.items[static_cast<size_t>(i)]))
-            return i;
+    int item_at(HWND hwnd, MenuState const& state, POINTL pt)
+    {
+        auto rects = item_rects(state, window_size(hwnd));
+        for (size_t i = 0; i < rects.size(); ++i) {
+            if (contains(rects[i], pt.x, pt.y))
+                return static_cast<int>(i);
+        }
+        return -1;
     }
-    return -1;
-}
 
-int mnemonic_item(MenuState const& state, char ch)
-{
-    char wanted = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    for (size_t i = 0; i < state.items.size(); ++i) {
-        if (selectable(state.items[i]) && wanted && mnemonic_of(state.items[i].text) == wanted)
-            return static_cast<int>(i);
+    int index_of(MenuState const& state, USHORT id)
+    {
+        for (size_t i = 0; i < state.items.size(); ++i) {
+            if (state.items[i].id == id)
+                return static_cast<int>(i);
+        }
+        return -1;
     }
-    return -1;
-}
 
-MRESULT key(HWND hwnd, MenuState& state, MPARAM mp1, MPARAM mp2)
-{
-    USHORT flags = SHORT1FROMMP(mp1);
-    if (flags & KC_KEYUP)
-        return MRFROMLONG(TRUE);
-    USHORT vkey = (flags & KC_VIRTUALKEY) ? SHORT2FROMMP(mp2) : 0;
-    if (vkey == VK_ESC) {
-        close(hwnd, state);
-        return MRFROMLONG(TRUE);
+    // Measures the items in the menu's font: the widest text plus padding.
+    SIZEL measure(HWND hwnd, MenuState& state)
+    {
+        HPS hps = WinGetPS(hwnd);
+        state.item_height = text_height(hps) + item_padding;
+        LONG widest = 0;
+        for (auto const& item : state.items) {
+            if (!(item.style & MIS_SEPARATOR))
+                widest = std::max(widest, text_width(hps, strip_mnemonic(item.text)));
+        }
+        WinReleasePS(hps);
+        LONG cy = 2 * (border + margin_y);
+        for (auto const& item : state.items)
+            cy += height_of(state, item);
+        return { 2 * border + text_left + widest + text_right, cy };
     }
-    if (!(state.fs & PU_KEYBOARD))
-        return MRFROMLONG(TRUE);
-    int count = static_cast<int>(state.items.size());
-    switch (vkey) {
-    case VK_DOWN:
-        set_highlight(hwnd, state, next_selectable(state, state.highlight < 0 ? -1 : state.highlight, 1));
-        return MRFROMLONG(TRUE);
-    case VK_UP:
-        set_highlight(hwnd, state, next_selectable(state, state.highlight < 0 ? count : state.highlight, -1));
-        return MRFROMLONG(TRUE);
-    case VK_HOME:
-        set_highlight(hwnd, state, next_selectable(state, -1, 1));
-        return MRFROMLONG(TRUE);
-    case VK_END:
-        set_highlight(hwnd, state, next_selectable(state, count, -1));
-        return MRFROMLONG(TRUE);
-    case VK_ENTER:
-    case VK_NEWLINE:
-        choose(hwnd, state, state.highlight);
-        return MRFROMLONG(TRUE);
-    }
-    if ((flags & KC_CHAR) && CHARFROMMP(mp1, mp2) < 0x80)
-        choose(hwnd, state, mnemonic_item(state, static_cast<char>(CHARFROMMP(mp1, mp2))));
-    return MRFROMLONG(TRUE);
-}
 
-MRESULT insert_item(HWND hwnd, MenuState& state, MPARAM mp1, MPARAM mp2)
-{
-    auto const* def = static_cast<MENUITEMDEF const*>(PVOIDFROMMP(mp1));
-    if (!def)
-        return MRFROMLONG(MID_NONE);
-    auto const* text = static_cast<char const*>(PVOIDFROMMP(mp2));
-    if (!text)
-        text = def->pszText;
-    state.items.push_back({ def->afStyle, def->afAttribute, def->id, text ? text : "" });
-    WinInvalidateRect(hwnd, nullptr, FALSE);
-    return MRFROMLONG(static_cast<ULONG>(state.items.size() - 1));
-}
-
-MRESULT delete_item(HWND hwnd, MenuState& state, USHORT id)
-{
-    int index = index_of(state, id);
-    if (index >= 0) {
-        state.items.erase(state.items.begin() + index);
-        state.highlight = -1;
+    void set_highlight(HWND hwnd, MenuState& state, int index)
+    {
+        if (index >= 0 && !selectable(state.items[static_cast<size_t>(index)]))
+            index = -1;
+        if (state.highlight == index)
+            return;
+        state.highlight = index;
         WinInvalidateRect(hwnd, nullptr, FALSE);
     }
-    return MRFROMLONG(static_cast<ULONG>(state.items.size()));
-}
 
-MRESULT set_item_attr(HWND hwnd, MenuState& state, USHORT id, USHORT mask, USHORT data)
-{
-    int index = index_of(state, id);
-    if (index < 0)
-        return MRFROMLONG(FALSE);
-    auto& item = state.items[static_cast<size_t>(index)];
-    item.attribute = static_cast<USHORT>((item.attribute & ~mask) | (data & mask));
-    WinInvalidateRect(hwnd, nullptr, FALSE);
-    return MRFROMLONG(TRUE);
-}
+    void paint(HWND hwnd, MenuState const& state)
+    {
+        HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+        RECTL rect {};
+        WinQueryWindowRect(hwnd, &rect);
+        fill(hps, rect, colour_face);
+        frame_edges(hps, rect, colour_shadow, colour_black);
+        auto rects = item_rects(state, { width(rect), height(rect) });
+        for (size_t i = 0; i < state.items.size(); ++i) {
+            auto const& item = state.items[i];
+            RECTL r = rects[i];
+            if (item.style & MIS_SEPARATOR) {
+                etched_hline(hps, r.xLeft + 4, r.xRight - 5, r.yBottom + height(r) / 2);
+                continue;
+            }
+            bool lit = static_cast<int>(i) == state.highlight;
+            LONG background = lit ? colour_active : colour_face;
+            if (lit)
+                fill(hps, { r.xLeft + 2, r.yBottom, r.xRight - 2, r.yTop }, colour_active);
+            LONG foreground = (item.attribute & MIA_DISABLED) ? colour_shadow : lit ? colour_white : colour_black;
+            RECTL text { r.xLeft + text_left, r.yBottom, r.xRight - text_right, r.yTop };
+            WinDrawText(hps, -1, item.text.c_str(), &text, foreground, background, DT_LEFT | DT_VCENTER | DT_MNEMONIC);
+        }
+        WinEndPaint(hps);
+    }
 
-void destroy(HWND hwnd, MenuState& state)
-{
-    if (state.shown && WinQueryCapture(HWND_DESKTOP) == hwnd)
-        WinSetCapture(HWND_DESKTOP, NULLHANDLE);
-    s_menus.erase(std::remove(s_menus.begin(), s_menus.end(), hwnd), s_menus.end());
-    std::erase_if(s_loaded, [&](Loaded const& l) { return l.menu == hwnd; });
-    free_state<MenuState>(hwnd);
-}
+    void close(HWND hwnd, MenuState& state)
+    {
+        if (!state.shown)
+            return;
+        state.shown = false;
+        state.highlight = -1;
+        WinShowWindow(hwnd, FALSE);
+        if (WinQueryCapture(HWND_DESKTOP) == hwnd)
+            WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+        if (WinQueryFocus(HWND_DESKTOP) == hwnd && state.previous_focus
+            && WinIsWindow(NULLHANDLE, state.previous_focus))
+            WinSetFocus(HWND_DESKTOP, state.previous_focus);
+        WinSendMsg(state.notify, WM_MENUEND, MPFROMSHORT(WinQueryWindowUShort(hwnd, QWS_ID)), MPFROMHWND(hwnd));
+    }
+
+    void choose(HWND hwnd, MenuState& state, int index)
+    {
+        if (index < 0 || !selectable(state.items[static_cast<size_t>(index)]))
+            return;
+        USHORT id = state.items[static_cast<size_t>(index)].id;
+        HWND notify = state.notify;
+        bool system = WinQueryWindowULong(hwnd, QWL_STYLE) & MS_SYSCOMMANDS;
+        close(hwnd, state);
+        notify_owner(hwnd, notify, system ? Notice::SysCommand : Notice::Command, id, CMDSRC_MENU);
+    }
+
+    POINTL to_screen(HWND hwnd, POINTL pt)
+    {
+        WinMapWindowPoints(hwnd, HWND_DESKTOP, &pt, 1);
+        return pt;
+    }
+
+    bool accepts_button(MenuState const& state, int button)
+    {
+        // Button 2 opens context menus, so it may always choose; button 3 only when asked for.
+        return button == 1 || button == 2 || (button == 3 && (state.fs & PU_MOUSEBUTTON3));
+    }
+
+    void mouse_move(HWND hwnd, MenuState& state, MPARAM mp1)
+    {
+        POINTL pt = mouse_point(mp1);
+        POINTL screen = to_screen(hwnd, pt);
+        if (std::abs(screen.x - state.opened_at.x) > arm_distance
+            || std::abs(screen.y - state.opened_at.y) > arm_distance)
+            state.armed = true;
+        set_highlight(hwnd, state, item_at(hwnd, state, pt));
+    }
+
+    // Whether the point (menu coordinates) lies on the button that opened the menu.
+    bool on_opener(HWND hwnd, MenuState const& state, POINTL pt)
+    {
+        RECTL rect {};
+        if (!state.opener || !WinQueryWindowRect(state.opener, &rect))
+            return false;
+        WinMapWindowPoints(hwnd, state.opener, &pt, 1);
+        return contains(rect, pt.x, pt.y);
+    }
+
+    void mouse_down(HWND hwnd, MenuState& state, MPARAM mp1)
+    {
+        POINTL pt = mouse_point(mp1);
+        RECTL rect {};
+        WinQueryWindowRect(hwnd, &rect);
+        // A second click on the menu's own button shuts it, even where the menu lies over it.
+        if (!contains(rect, pt.x, pt.y) || on_opener(hwnd, state, pt)) {
+            close(hwnd, state);
+            return;
+        }
+        state.armed = true;
+        set_highlight(hwnd, state, item_at(hwnd, state, pt));
+    }
+
+    void mouse_up(HWND hwnd, MenuState& state, MPARAM mp1, int button)
+    {
+        if (!state.armed || !accepts_button(state, button))
+            return;
+        choose(hwnd, state, item_at(hwnd, state, mouse_point(mp1)));
+    }
+
+    // The next selectable item from `from` in direction step, wrapping; -1 if there is none.
+    int next_selectable(MenuState const& state, int from, int step)
+    {
+        int count = static_cast<int>(state.items.size());
+        for (int n = 1; n <= count; ++n) {
+            int i = ((from + step * n) % count + count) % count;
+            if (selectable(state.items[static_cast<size_t>(i)]))
+                return i;
+        }
+        return -1;
+    }
+
+    int mnemonic_item(MenuState const& state, char ch)
+    {
+        char wanted = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        for (size_t i = 0; i < state.items.size(); ++i) {
+            if (selectable(state.items[i]) && wanted && mnemonic_of(state.items[i].text) == wanted)
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    MRESULT key(HWND hwnd, MenuState& state, MPARAM mp1, MPARAM mp2)
+    {
+        USHORT flags = SHORT1FROMMP(mp1);
+        if (flags & KC_KEYUP)
+            return MRFROMLONG(TRUE);
+        USHORT vkey = (flags & KC_VIRTUALKEY) ? SHORT2FROMMP(mp2) : 0;
+        if (vkey == VK_ESC) {
+            close(hwnd, state);
+            return MRFROMLONG(TRUE);
+        }
+        if (!(state.fs & PU_KEYBOARD))
+            return MRFROMLONG(TRUE);
+        int count = static_cast<int>(state.items.size());
+        switch (vkey) {
+        case VK_DOWN:
+            set_highlight(hwnd, state, next_selectable(state, state.highlight < 0 ? -1 : state.highlight, 1));
+            return MRFROMLONG(TRUE);
+        case VK_UP:
+            set_highlight(hwnd, state, next_selectable(state, state.highlight < 0 ? count : state.highlight, -1));
+            return MRFROMLONG(TRUE);
+        case VK_HOME:
+            set_highlight(hwnd, state, next_selectable(state, -1, 1));
+            return MRFROMLONG(TRUE);
+        case VK_END:
+            set_highlight(hwnd, state, next_selectable(state, count, -1));
+            return MRFROMLONG(TRUE);
+        case VK_ENTER:
+        case VK_NEWLINE:
+            choose(hwnd, state, state.highlight);
+            return MRFROMLONG(TRUE);
+        }
+        if ((flags & KC_CHAR) && CHARFROMMP(mp1, mp2) < 0x80)
+            choose(hwnd, state, mnemonic_item(state, static_cast<char>(CHARFROMMP(mp1, mp2))));
+        return MRFROMLONG(TRUE);
+    }
+
+    MRESULT insert_item(HWND hwnd, MenuState& state, MPARAM mp1, MPARAM mp2)
+    {
+        auto const* def = static_cast<MENUITEMDEF const*>(PVOIDFROMMP(mp1));
+        if (!def)
+            return MRFROMLONG(MID_NONE);
+        auto const* text = static_cast<char const*>(PVOIDFROMMP(mp2));
+        if (!text)
+            text = def->pszText;
+        state.items.push_back({ def->afStyle, def->afAttribute, def->id, text ? text : "" });
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+        return MRFROMLONG(static_cast<ULONG>(state.items.size() - 1));
+    }
+
+    MRESULT delete_item(HWND hwnd, MenuState& state, USHORT id)
+    {
+        int index = index_of(state, id);
+        if (index >= 0) {
+            state.items.erase(state.items.begin() + index);
+            state.highlight = -1;
+            WinInvalidateRect(hwnd, nullptr, FALSE);
+        }
+        return MRFROMLONG(static_cast<ULONG>(state.items.size()));
+    }
+
+    MRESULT set_item_attr(HWND hwnd, MenuState& state, USHORT id, USHORT mask, USHORT data)
+    {
+        int index = index_of(state, id);
+        if (index < 0)
+            return MRFROMLONG(FALSE);
+        auto& item = state.items[static_cast<size_t>(index)];
+        item.attribute = static_cast<USHORT>((item.attribute & ~mask) | (data & mask));
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+        return MRFROMLONG(TRUE);
+    }
+
+    void destroy(HWND hwnd, MenuState& state)
+    {
+        if (state.shown && WinQueryCapture(HWND_DESKTOP) == hwnd)
+            WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+        s_menus.erase(std::remove(s_menus.begin(), s_menus.end(), hwnd), s_menus.end());
+        std::erase_if(s_loaded, [&](Loaded const& l) { return l.menu == hwnd; });
+        free_state<MenuState>(hwnd);
+    }
 
 }
 
@@ -376,8 +376,8 @@ POINTL popup_origin(RECTL anchor, SIZEL menu, SIZEL screen, ULONG fs)
 
 HWND create_menu(HWND owner, MENUDEF const& def, ULONG style, ULONG id)
 {
-    HWND menu = WinCreateWindow(HWND_DESKTOP, WC_MENU, "", style & ~WS_VISIBLE, 0, 0, 1, 1, owner, HWND_TOP, id,
-                                nullptr, nullptr);
+    HWND menu = WinCreateWindow(
+        HWND_DESKTOP, WC_MENU, "", style & ~WS_VISIBLE, 0, 0, 1, 1, owner, HWND_TOP, id, nullptr, nullptr);
     if (!menu)
         return NULLHANDLE;
     for (ULONG i = 0; i < def.cItems; ++i)
@@ -500,7 +500,8 @@ BOOL show_popup(HWND hwndMenu, HWND hwndOwner, RECTL anchor, HWND opener, LONG i
     if (!state.shown)
         state.previous_focus = WinQueryFocus(HWND_DESKTOP);
     state.shown = true;
-    WinSetWindowPos(hwndMenu, HWND_TOP, origin.x, origin.y, size.cx, size.cy, SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
+    WinSetWindowPos(
+        hwndMenu, HWND_TOP, origin.x, origin.y, size.cx, size.cy, SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
     WinInvalidateRect(hwndMenu, nullptr, FALSE);
     WinSetCapture(HWND_DESKTOP, hwndMenu);
     WinSetFocus(HWND_DESKTOP, hwndMenu);

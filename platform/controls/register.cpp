@@ -1,7 +1,8 @@
 // Registers the built-in window classes.
+#include "controls/register.h"
+
 #include "controls/common.h"
 #include "controls/controls.h"
-#include "controls/register.h"
 
 namespace controls {
 
@@ -14,6 +15,7 @@ void register_builtin_classes()
     };
     constexpr Class classes[] = {
         /* name          procedure        class style */
+        // clang-format off
         { WC_BUTTON,   ButtonWndProc,   CS_SIZEREDRAW },
         { WC_STATIC,   StaticWndProc,   CS_SIZEREDRAW },
         { WC_TITLEBAR, TitleBarWndProc, CS_SIZEREDRAW },
@@ -26,6 +28,7 @@ void register_builtin_classes()
         { WC_ENTRYFIELD, EntryFieldWndProc, CS_SIZEREDRAW },
         { WC_SPINBUTTON, SpinButtonWndProc, CS_SIZEREDRAW },
     };
+    // clang-format on
     for (auto const& c : classes)
         WinRegisterClass(NULLHANDLE, c.name, c.procedure, c.style, window_words);
     reset_menus();

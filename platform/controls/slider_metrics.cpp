@@ -19,7 +19,7 @@ SliderLayout slider_layout(LONG cx, LONG cy, LONG text_height, LONG max_tick, bo
         LONG bottom = layout.arm_bottom + (slider_arm_height - slider_button_size) / 2;
         layout.decrement = { slider_margin, bottom, slider_margin + slider_button_size, bottom + slider_button_size };
         layout.increment = { layout.decrement.xRight, bottom, layout.decrement.xRight + slider_button_size,
-                             bottom + slider_button_size };
+            bottom + slider_button_size };
         shaft_left = layout.increment.xRight + slider_gap;
     }
     LONG shaft_bottom = layout.arm_bottom + (slider_arm_height - slider_shaft_thickness) / 2;

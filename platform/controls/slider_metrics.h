@@ -10,18 +10,18 @@ namespace controls {
 inline constexpr LONG slider_arm_width = 11;
 inline constexpr LONG slider_arm_height = 20;
 inline constexpr LONG slider_shaft_thickness = 6;
-inline constexpr LONG slider_button_size = 20;  // each arrow button is a square
-inline constexpr LONG slider_margin = 2;        // between the window's edge and what it holds
-inline constexpr LONG slider_gap = 4;           // between the buttons and the shaft, the arm and the ticks
+inline constexpr LONG slider_button_size = 20; // each arrow button is a square
+inline constexpr LONG slider_margin = 2; // between the window's edge and what it holds
+inline constexpr LONG slider_gap = 4; // between the buttons and the shaft, the arm and the ticks
 
 struct SliderLayout {
-    RECTL decrement;   // the arrow button that moves toward home (left); empty without buttons
-    RECTL increment;   // the one that moves away from home
-    RECTL shaft;       // the groove the arm runs in
-    LONG arm_bottom;   // the arm is as high as slider_arm_height from here
-    LONG tick_bottom;  // ticks rise from here
-    LONG text_bottom;  // the scale texts stand on this line
-    LONG range;        // arm positions run from 0 to range pixels from home
+    RECTL decrement; // the arrow button that moves toward home (left); empty without buttons
+    RECTL increment; // the one that moves away from home
+    RECTL shaft; // the groove the arm runs in
+    LONG arm_bottom; // the arm is as high as slider_arm_height from here
+    LONG tick_bottom; // ticks rise from here
+    LONG text_bottom; // the scale texts stand on this line
+    LONG range; // arm positions run from 0 to range pixels from home
 };
 
 // A horizontal slider of cx x cy pixels. The arm, the tallest tick and a line of text are

@@ -7,22 +7,22 @@
 namespace controls {
 namespace {
 
-constexpr char title_font[] = "9.WarpSans Bold";
+    constexpr char title_font[] = "9.WarpSans Bold";
 
-void paint(HWND hwnd)
-{
-    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
-    RECTL rect {};
-    WinQueryWindowRect(hwnd, &rect);
-    fill(hps, rect, colour_active);
-    // A lighter line at the top and a dark one at the bottom give the bar some depth.
-    line(hps, rect.xLeft, rect.yTop - 1, rect.xRight - 1, rect.yTop - 1, CLR_BLUE);
-    line(hps, rect.xLeft, rect.yBottom, rect.xRight - 1, rect.yBottom, colour_black);
-    auto title = window_text(hwnd);
-    RECTL text = inset(rect, 2);
-    WinDrawText(hps, -1, title.c_str(), &text, colour_white, colour_active, DT_CENTER | DT_VCENTER);
-    WinEndPaint(hps);
-}
+    void paint(HWND hwnd)
+    {
+        HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+        RECTL rect {};
+        WinQueryWindowRect(hwnd, &rect);
+        fill(hps, rect, colour_active);
+        // A lighter line at the top and a dark one at the bottom give the bar some depth.
+        line(hps, rect.xLeft, rect.yTop - 1, rect.xRight - 1, rect.yTop - 1, CLR_BLUE);
+        line(hps, rect.xLeft, rect.yBottom, rect.xRight - 1, rect.yBottom, colour_black);
+        auto title = window_text(hwnd);
+        RECTL text = inset(rect, 2);
+        WinDrawText(hps, -1, title.c_str(), &text, colour_white, colour_active, DT_CENTER | DT_VCENTER);
+        WinEndPaint(hps);
+    }
 
 }
 

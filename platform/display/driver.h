@@ -41,14 +41,14 @@ struct Image {
 };
 
 enum class Role {
-    Frame,      // a managed window with a window-list entry (when in_window_list)
-    Dialog,     // a managed window that belongs to its owner
-    Popup,      // a menu: unmanaged, above everything, takes no part in the window list
+    Frame, // a managed window with a window-list entry (when in_window_list)
+    Dialog, // a managed window that belongs to its owner
+    Popup, // a menu: unmanaged, above everything, takes no part in the window list
     MessageBox, // a managed dialog that belongs to its owner
 };
 
 struct TopLevelSpec {
-    Rect rect;          // screen position, PM coordinates
+    Rect rect; // screen position, PM coordinates
     Role role { Role::Frame };
     std::string title;
     std::string wm_class { "orvel" };
@@ -66,8 +66,8 @@ enum Modifier : unsigned {
 struct PointerEvent {
     enum class Kind { Move, Press, Release, Leave };
     Kind kind { Kind::Move };
-    int button { 0 };         // 1 left, 2 right, 3 middle; 0 for moves
-    Point screen;             // PM screen coordinates
+    int button { 0 }; // 1 left, 2 right, 3 middle; 0 for moves
+    Point screen; // PM screen coordinates
     std::uint32_t time_ms { 0 }; // the server's timestamp; double clicks are judged by it
     unsigned modifiers { 0 };
 };
@@ -75,7 +75,7 @@ struct PointerEvent {
 struct KeyEvent {
     bool down { true };
     unsigned short vkey { 0 }; // a VK_ value of the window API, or 0 for a plain character
-    char32_t ch { 0 };         // the character the key makes, or 0
+    char32_t ch { 0 }; // the character the key makes, or 0
     unsigned modifiers { 0 };
     std::uint32_t time_ms { 0 };
 };
@@ -83,11 +83,11 @@ struct KeyEvent {
 struct DropEvent {
     enum class Kind { Colour, Font };
     Kind kind { Kind::Colour };
-    Point screen;               // where it was dropped, PM screen coordinates
-    std::uint32_t rgb { 0 };    // Colour: 0x00RRGGBB
-    std::string font;           // Font: "10.DejaVu Sans" (size, full stop, face), or a
-                                // face alone, which takes the size of the window's font
-    bool ctrl { false };        // Ctrl held: the colour is meant for the foreground
+    Point screen; // where it was dropped, PM screen coordinates
+    std::uint32_t rgb { 0 }; // Colour: 0x00RRGGBB
+    std::string font; // Font: "10.DejaVu Sans" (size, full stop, face), or a
+                      // face alone, which takes the size of the window's font
+    bool ctrl { false }; // Ctrl held: the colour is meant for the foreground
 };
 
 // The way up: a backend reports what happened through these, from dispatch_pending().

@@ -1,10 +1,10 @@
 // Bitmaps: pictures from the resource table turned into image surfaces, scaled by nearest
 // neighbour when asked for another size, and the queries the window system and programs use.
-#include "base/window_thread.h"
 #include "gpi/bitmaps.h"
 
 #include "base/resource.h"
 #include "base/trace.h"
+#include "base/window_thread.h"
 #include "gpi/space_state.h"
 #include "pm/gpi.h"
 
@@ -68,8 +68,7 @@ std::vector<std::uint32_t> picture_pixels(PICTURE const& picture)
 }
 
 // Nearest-neighbour scaling: destination pixel d takes source pixel d * source / destination.
-cairo_surface_t* surface_from(
-    std::vector<std::uint32_t> const& pixels, int source_cx, int source_cy, int cx, int cy)
+cairo_surface_t* surface_from(std::vector<std::uint32_t> const& pixels, int source_cx, int source_cy, int cx, int cy)
 {
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cx, cy);
     if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {

@@ -1,10 +1,10 @@
 // Loaded bitmaps: image surfaces made from the executable's pictures, behind HBITMAP handles.
 #pragma once
 
+#include "pm/win.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "pm/win.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 

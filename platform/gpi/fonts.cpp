@@ -11,10 +11,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
-#include <map>
-
 #include "base/trace.h"
 #include "gpi/space.h"
+
+#include <map>
 
 namespace gpi {
 

@@ -18,120 +18,120 @@ struct LineEntry {
 
 namespace {
 
-// Wider boxes than this (a line across a large dialog) are drawn every time.
-constexpr long max_box_pixels = 32768;
+    // Wider boxes than this (a line across a large dialog) are drawn every time.
+    constexpr long max_box_pixels = 32768;
 
-std::array<LineEntry, 4> s_entries;
-std::uint64_t s_clock = 0;
-LineMemoCounts s_counts;
+    std::array<LineEntry, 4> s_entries;
+    std::uint64_t s_clock = 0;
+    LineMemoCounts s_counts;
 
-std::vector<PixelRect>& scratch_pieces()
-{
-    static std::vector<PixelRect> s_pieces;
-    return s_pieces;
-}
-
-std::uint32_t const* box_row(std::vector<std::uint32_t> const& pixels, PixelRect const& box, int x, int y)
-{
-    return pixels.data() + static_cast<std::size_t>(y - box.y) * box.cx + (x - box.x);
-}
-
-void copy_box(PixelSurface const& surface, PixelRect const& box, std::vector<std::uint32_t>& out)
-{
-    out.clear();
-    out.reserve(static_cast<std::size_t>(box.area()));
-    for (int y = box.y; y < box.y + box.cy; ++y)
-        out.insert(out.end(), surface.row(y, box.x), surface.row(y, box.x) + box.cx);
-}
-
-// Columns left .. right - 1 of every piece, from a copy of the box.
-void put_columns(PixelSurface const& surface, std::vector<PixelRect> const& pieces, PixelRect const& box,
-                 std::vector<std::uint32_t> const& pixels, int left, int right)
-{
-    for (PixelRect const& p : pieces) {
-        int const l = std::max(left, p.x);
-        int const r = std::min(right, p.x + p.cx);
-        if (r <= l)
-            continue;
-        for (int y = p.y; y < p.y + p.cy; ++y)
-            std::memcpy(surface.row(y, l), box_row(pixels, box, l, y), static_cast<std::size_t>(r - l) * 4);
+    std::vector<PixelRect>& scratch_pieces()
+    {
+        static std::vector<PixelRect> s_pieces;
+        return s_pieces;
     }
-}
 
-bool same_pixels(PixelSurface const& surface, std::vector<PixelRect> const& pieces, PixelRect const& box,
-                 std::vector<std::uint32_t> const& pixels)
-{
-    for (PixelRect const& p : pieces) {
-        for (int y = p.y; y < p.y + p.cy; ++y) {
-            if (std::memcmp(surface.row(y, p.x), box_row(pixels, box, p.x, y), static_cast<std::size_t>(p.cx) * 4)
-                != 0)
-                return false;
+    std::uint32_t const* box_row(std::vector<std::uint32_t> const& pixels, PixelRect const& box, int x, int y)
+    {
+        return pixels.data() + static_cast<std::size_t>(y - box.y) * box.cx + (x - box.x);
+    }
+
+    void copy_box(PixelSurface const& surface, PixelRect const& box, std::vector<std::uint32_t>& out)
+    {
+        out.clear();
+        out.reserve(static_cast<std::size_t>(box.area()));
+        for (int y = box.y; y < box.y + box.cy; ++y)
+            out.insert(out.end(), surface.row(y, box.x), surface.row(y, box.x) + box.cx);
+    }
+
+    // Columns left .. right - 1 of every piece, from a copy of the box.
+    void put_columns(PixelSurface const& surface, std::vector<PixelRect> const& pieces, PixelRect const& box,
+        std::vector<std::uint32_t> const& pixels, int left, int right)
+    {
+        for (PixelRect const& p : pieces) {
+            int const l = std::max(left, p.x);
+            int const r = std::min(right, p.x + p.cx);
+            if (r <= l)
+                continue;
+            for (int y = p.y; y < p.y + p.cy; ++y)
+                std::memcpy(surface.row(y, l), box_row(pixels, box, l, y), static_cast<std::size_t>(r - l) * 4);
         }
     }
-    return true;
-}
 
-bool overlap(PixelRect const& a, PixelRect const& b)
-{
-    return a.x < b.x + b.cx && b.x < a.x + a.cx && a.y < b.y + b.cy && b.y < a.y + a.cy;
-}
-
-// Pieces inside the box cover it when they do not overlap and their areas add up to it.
-bool covers(std::vector<PixelRect> const& pieces, PixelRect const& box)
-{
-    long seen = 0;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        for (std::size_t j = i + 1; j < pieces.size(); ++j) {
-            if (overlap(pieces[i], pieces[j]))
-                return false;
+    bool same_pixels(PixelSurface const& surface, std::vector<PixelRect> const& pieces, PixelRect const& box,
+        std::vector<std::uint32_t> const& pixels)
+    {
+        for (PixelRect const& p : pieces) {
+            for (int y = p.y; y < p.y + p.cy; ++y) {
+                if (std::memcmp(surface.row(y, p.x), box_row(pixels, box, p.x, y), static_cast<std::size_t>(p.cx) * 4)
+                    != 0)
+                    return false;
+            }
         }
-        seen += pieces[i].area();
+        return true;
     }
-    return seen == box.area();
-}
 
-// Widens [left, right) to the surface columns a glyph's ink reaches, with a pixel to spare
-// for antialiasing.
-void add_ink(LinePlace const& place, cairo_glyph_t glyph, int& left, int& right)
-{
-    glyph.x += place.baseline_x;
-    glyph.y += place.baseline_y;
-    cairo_text_extents_t ink;
-    cairo_scaled_font_glyph_extents(place.font->scaled, &glyph, 1, &ink);
-    if (ink.width <= 0 || ink.height <= 0)
-        return;
-    left = std::min(left, static_cast<int>(std::floor(glyph.x + ink.x_bearing)) - 1);
-    right = std::max(right, static_cast<int>(std::ceil(glyph.x + ink.x_bearing + ink.width)) + 1);
-}
+    bool overlap(PixelRect const& a, PixelRect const& b)
+    {
+        return a.x < b.x + b.cx && b.x < a.x + a.cx && a.y < b.y + b.cy && b.y < a.y + a.cy;
+    }
 
-// The columns where two runs with their glyphs at the same places differ; false when the
-// glyphs do not sit at the same places.
-bool differing_columns(LinePlace const& place, std::vector<cairo_glyph_t> const& was,
-                       std::vector<cairo_glyph_t> const& now, int& left, int& right)
-{
-    if (was.size() != now.size())
-        return false;
-    left = place.box.x + place.box.cx;
-    right = place.box.x;
-    for (std::size_t i = 0; i < now.size(); ++i) {
-        if (was[i].x != now[i].x || was[i].y != now[i].y)
+    // Pieces inside the box cover it when they do not overlap and their areas add up to it.
+    bool covers(std::vector<PixelRect> const& pieces, PixelRect const& box)
+    {
+        long seen = 0;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            for (std::size_t j = i + 1; j < pieces.size(); ++j) {
+                if (overlap(pieces[i], pieces[j]))
+                    return false;
+            }
+            seen += pieces[i].area();
+        }
+        return seen == box.area();
+    }
+
+    // Widens [left, right) to the surface columns a glyph's ink reaches, with a pixel to spare
+    // for antialiasing.
+    void add_ink(LinePlace const& place, cairo_glyph_t glyph, int& left, int& right)
+    {
+        glyph.x += place.baseline_x;
+        glyph.y += place.baseline_y;
+        cairo_text_extents_t ink;
+        cairo_scaled_font_glyph_extents(place.font->scaled, &glyph, 1, &ink);
+        if (ink.width <= 0 || ink.height <= 0)
+            return;
+        left = std::min(left, static_cast<int>(std::floor(glyph.x + ink.x_bearing)) - 1);
+        right = std::max(right, static_cast<int>(std::ceil(glyph.x + ink.x_bearing + ink.width)) + 1);
+    }
+
+    // The columns where two runs with their glyphs at the same places differ; false when the
+    // glyphs do not sit at the same places.
+    bool differing_columns(LinePlace const& place, std::vector<cairo_glyph_t> const& was,
+        std::vector<cairo_glyph_t> const& now, int& left, int& right)
+    {
+        if (was.size() != now.size())
             return false;
-        if (was[i].index == now[i].index)
-            continue;
-        add_ink(place, was[i], left, right);
-        add_ink(place, now[i], left, right);
+        left = place.box.x + place.box.cx;
+        right = place.box.x;
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (was[i].x != now[i].x || was[i].y != now[i].y)
+                return false;
+            if (was[i].index == now[i].index)
+                continue;
+            add_ink(place, was[i], left, right);
+            add_ink(place, now[i], left, right);
+        }
+        left = std::max(left, place.box.x);
+        right = std::min(right, place.box.x + place.box.cx);
+        if (right < left)
+            right = left;
+        return true;
     }
-    left = std::max(left, place.box.x);
-    right = std::min(right, place.box.x + place.box.cx);
-    if (right < left)
-        right = left;
-    return true;
-}
 
 }
 
-LineDraw::LineDraw(Space& space, LinePlace place, std::string_view text, std::vector<cairo_glyph_t> const& glyphs,
-                   RECTL const& rect)
+LineDraw::LineDraw(
+    Space& space, LinePlace place, std::string_view text, std::vector<cairo_glyph_t> const& glyphs, RECTL const& rect)
     : m_space(space)
     , m_place(std::move(place))
     , m_text(text)

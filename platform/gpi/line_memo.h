@@ -20,7 +20,7 @@ struct LinePlace {
     std::size_t mnemonic { std::string::npos }; // the underlined character
     std::uint32_t rgb { 0 };
     int format { 0 };
-    PixelRect box;        // the surface pixels the line may change (its rectangle)
+    PixelRect box; // the surface pixels the line may change (its rectangle)
     int baseline_x { 0 }; // the baseline's left end, in surface pixels
     int baseline_y { 0 };
     bool operator==(LinePlace const&) const = default;
@@ -33,7 +33,7 @@ class LineDraw {
 public:
     // glyphs: the line's run, laid out from the origin (see glyph_run).
     LineDraw(Space& space, LinePlace place, std::string_view text, std::vector<cairo_glyph_t> const& glyphs,
-             RECTL const& rect);
+        RECTL const& rect);
     LineDraw(LineDraw const&) = delete;
     LineDraw& operator=(LineDraw const&) = delete;
 

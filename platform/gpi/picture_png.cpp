@@ -1,7 +1,7 @@
 // Pictures written out as PNG files, for the icon a desktop shows in its menus.
-#include <cairo.h>
-
 #include "gpi/bitmaps.h"
+
+#include <cairo.h>
 
 namespace gpi {
 

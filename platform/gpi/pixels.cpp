@@ -28,7 +28,7 @@ bool pixel_surface(Space& space, PixelSurface& out)
 static RECTL intersect(RECTL const& a, RECTL const& b)
 {
     return { std::max(a.xLeft, b.xLeft), std::max(a.yBottom, b.yBottom), std::min(a.xRight, b.xRight),
-             std::min(a.yTop, b.yTop) };
+        std::min(a.yTop, b.yTop) };
 }
 
 // Window rectangle -> surface pixels, cut to the surface.

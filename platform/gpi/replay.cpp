@@ -1,6 +1,7 @@
 // Replaying a window's last paint: calls matched against the memo, held back, drawn whole or
 // cut to the columns one changed line reaches.
 #include "gpi/replay.h"
+
 #include "gpi/space_state.h"
 
 #include <algorithm>
@@ -18,108 +19,108 @@ struct SurfaceMark {
 
 namespace {
 
-cairo_user_data_key_t s_mark_key;
-std::uint64_t s_next_serial = 0;
+    cairo_user_data_key_t s_mark_key;
+    std::uint64_t s_next_serial = 0;
 
-SurfaceMark* mark_of(cairo_surface_t* surface)
-{
-    if (!surface)
-        return nullptr;
-    auto* mark = static_cast<SurfaceMark*>(cairo_surface_get_user_data(surface, &s_mark_key));
-    if (!mark) {
-        mark = new SurfaceMark { ++s_next_serial, 0 };
-        if (cairo_surface_set_user_data(surface, &s_mark_key, mark, [](void* p) { delete static_cast<SurfaceMark*>(p); })
-            != CAIRO_STATUS_SUCCESS) {
-            delete mark;
+    SurfaceMark* mark_of(cairo_surface_t* surface)
+    {
+        if (!surface)
             return nullptr;
+        auto* mark = static_cast<SurfaceMark*>(cairo_surface_get_user_data(surface, &s_mark_key));
+        if (!mark) {
+            mark = new SurfaceMark { ++s_next_serial, 0 };
+            if (cairo_surface_set_user_data(
+                    surface, &s_mark_key, mark, [](void* p) { delete static_cast<SurfaceMark*>(p); })
+                != CAIRO_STATUS_SUCCESS) {
+                delete mark;
+                return nullptr;
+            }
         }
+        return mark;
     }
-    return mark;
-}
 
-bool same_rects(std::vector<RECTL> const& a, std::vector<RECTL> const& b)
-{
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](RECTL const& x, RECTL const& y) {
-               return x.xLeft == y.xLeft && x.yBottom == y.yBottom && x.xRight == y.xRight && x.yTop == y.yTop;
-           });
-}
+    bool same_rects(std::vector<RECTL> const& a, std::vector<RECTL> const& b)
+    {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](RECTL const& x, RECTL const& y) {
+            return x.xLeft == y.xLeft && x.yBottom == y.yBottom && x.xRight == y.xRight && x.yTop == y.yTop;
+        });
+    }
 
-bool contains(RECTL const& outer, RECTL const& inner)
-{
-    return outer.xLeft <= inner.xLeft && outer.yBottom <= inner.yBottom && outer.xRight >= inner.xRight
-        && outer.yTop >= inner.yTop;
-}
+    bool contains(RECTL const& outer, RECTL const& inner)
+    {
+        return outer.xLeft <= inner.xLeft && outer.yBottom <= inner.yBottom && outer.xRight >= inner.xRight
+            && outer.yTop >= inner.yTop;
+    }
 
-void run_call(Space& space, PaintCall const& call, RECTL const* columns)
-{
-    ReplayState& r = space.replay;
-    bool const was = r.in_call;
-    r.in_call = true;
-    if (call.kind == PaintCall::Kind::Fill) {
-        if (!columns) {
-            draw_fill(space, call.rect, call.back);
+    void run_call(Space& space, PaintCall const& call, RECTL const* columns)
+    {
+        ReplayState& r = space.replay;
+        bool const was = r.in_call;
+        r.in_call = true;
+        if (call.kind == PaintCall::Kind::Fill) {
+            if (!columns) {
+                draw_fill(space, call.rect, call.back);
+            } else {
+                RECTL part { std::max(call.rect.xLeft, columns->xLeft), std::max(call.rect.yBottom, columns->yBottom),
+                    std::min(call.rect.xRight, columns->xRight), std::min(call.rect.yTop, columns->yTop) };
+                if (part.xRight > part.xLeft && part.yTop > part.yBottom)
+                    draw_fill(space, part, call.back);
+            }
         } else {
-            RECTL part { std::max(call.rect.xLeft, columns->xLeft), std::max(call.rect.yBottom, columns->yBottom),
-                         std::min(call.rect.xRight, columns->xRight), std::min(call.rect.yTop, columns->yTop) };
-            if (part.xRight > part.xLeft && part.yTop > part.yBottom)
-                draw_fill(space, part, call.back);
+            draw_text(space, call, columns);
         }
-    } else {
-        draw_text(space, call, columns);
+        r.in_call = was;
     }
-    r.in_call = was;
-}
 
-// Draws the calls held back so far, as the paint would have drawn them.
-void catch_up(Space& space)
-{
-    ReplayState& r = space.replay;
-    r.mode = ReplayState::Mode::Drawing;
-    for (std::size_t i = 0; i < r.matched; ++i)
-        run_call(space, r.last[i], nullptr);
-}
+    // Draws the calls held back so far, as the paint would have drawn them.
+    void catch_up(Space& space)
+    {
+        ReplayState& r = space.replay;
+        r.mode = ReplayState::Mode::Drawing;
+        for (std::size_t i = 0; i < r.matched; ++i)
+            run_call(space, r.last[i], nullptr);
+    }
 
-// Draws every call of the paint so far, whole. Exact after Columns: the fill that covers the
-// columns makes them what they would have been before anything else draws there.
-void redraw_all(Space& space)
-{
-    ReplayState& r = space.replay;
-    r.mode = ReplayState::Mode::Drawing;
-    for (PaintCall const& call : r.calls)
-        run_call(space, call, nullptr);
-}
+    // Draws every call of the paint so far, whole. Exact after Columns: the fill that covers the
+    // columns makes them what they would have been before anything else draws there.
+    void redraw_all(Space& space)
+    {
+        ReplayState& r = space.replay;
+        r.mode = ReplayState::Mode::Drawing;
+        for (PaintCall const& call : r.calls)
+            run_call(space, call, nullptr);
+    }
 
-// A text call that differs from the last paint's only in glyphs that stay in place: the
-// columns they reach are drawn again, when a fill before it covers them.
-bool enter_columns(Space& space, PaintCall const& call)
-{
-    ReplayState& r = space.replay;
-    PaintCall const& was = r.last[r.matched];
-    if (call.kind != PaintCall::Kind::Text || !was.same_but_text(call))
-        return false;
-    RECTL columns {};
-    if (!changed_text_columns(space, was, call, columns))
-        return false;
-    if (columns.xRight <= columns.xLeft) {
-        ++r.matched; // the same glyphs: nothing to draw
+    // A text call that differs from the last paint's only in glyphs that stay in place: the
+    // columns they reach are drawn again, when a fill before it covers them.
+    bool enter_columns(Space& space, PaintCall const& call)
+    {
+        ReplayState& r = space.replay;
+        PaintCall const& was = r.last[r.matched];
+        if (call.kind != PaintCall::Kind::Text || !was.same_but_text(call))
+            return false;
+        RECTL columns {};
+        if (!changed_text_columns(space, was, call, columns))
+            return false;
+        if (columns.xRight <= columns.xLeft) {
+            ++r.matched; // the same glyphs: nothing to draw
+            r.calls.push_back(call);
+            return true;
+        }
+        bool covered = false;
+        for (std::size_t i = 0; i < r.matched && !covered; ++i)
+            covered = r.last[i].kind == PaintCall::Kind::Fill && contains(r.last[i].rect, columns);
+        if (!covered)
+            return false;
+        r.mode = ReplayState::Mode::Columns;
+        r.columns = columns;
+        for (std::size_t i = 0; i < r.matched; ++i)
+            run_call(space, r.last[i], &r.columns);
+        run_call(space, call, &r.columns);
+        ++r.matched;
         r.calls.push_back(call);
         return true;
     }
-    bool covered = false;
-    for (std::size_t i = 0; i < r.matched && !covered; ++i)
-        covered = r.last[i].kind == PaintCall::Kind::Fill && contains(r.last[i].rect, columns);
-    if (!covered)
-        return false;
-    r.mode = ReplayState::Mode::Columns;
-    r.columns = columns;
-    for (std::size_t i = 0; i < r.matched; ++i)
-        run_call(space, r.last[i], &r.columns);
-    run_call(space, call, &r.columns);
-    ++r.matched;
-    r.calls.push_back(call);
-    return true;
-}
 
 }
 

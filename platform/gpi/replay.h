@@ -24,8 +24,8 @@ struct PaintCall {
     RECTL rect {};
     std::uint32_t fore { 0 }; // the text's colour
     std::uint32_t back { 0 }; // the fill's colour; the text's erase colour
-    ULONG flags { 0 };        // WinDrawText's
-    std::string text;         // the text's bytes, as many as the call was given
+    ULONG flags { 0 }; // WinDrawText's
+    std::string text; // the text's bytes, as many as the call was given
     std::shared_ptr<Font const> font;
 
     bool same_but_text(PaintCall const& other) const;
@@ -36,7 +36,7 @@ struct PaintCall {
 struct PaintMemo {
     bool valid { false };
     std::uint64_t surface { 0 }; // the surface's serial number
-    std::uint64_t writes { 0 };  // the write count after the paint
+    std::uint64_t writes { 0 }; // the write count after the paint
     POINTL origin {};
     SIZEL size {};
     std::vector<RECTL> clip;
@@ -49,20 +49,20 @@ struct SurfaceMark;
 // A space's replay, from create_space to its end.
 struct ReplayState {
     enum class Mode {
-        Off,      // the space has no memo: calls draw at once
+        Off, // the space has no memo: calls draw at once
         Matching, // every call so far was the last paint's: nothing drawn yet
-        Columns,  // as Matching, but for the columns one changed line reaches, drawn again
-        Drawing,  // calls draw at once, and are noted for the next paint
+        Columns, // as Matching, but for the columns one changed line reaches, drawn again
+        Drawing, // calls draw at once, and are noted for the next paint
     };
     Mode mode { Mode::Off };
     SurfaceMark* mark { nullptr }; // the surface's, counting the writes to it
     PaintMemo* memo { nullptr };
-    std::vector<PaintCall> last;  // the memo's calls while the paint runs
+    std::vector<PaintCall> last; // the memo's calls while the paint runs
     std::vector<PaintCall> calls; // this paint's
-    std::size_t matched { 0 };    // calls of last matched so far
-    bool complete { true };       // every pixel written came from a noted call
-    bool in_call { false };       // a noted call is being drawn
-    RECTL columns {};             // Columns: the part drawn again, window coordinates
+    std::size_t matched { 0 }; // calls of last matched so far
+    bool complete { true }; // every pixel written came from a noted call
+    bool in_call { false }; // a noted call is being drawn
+    RECTL columns {}; // Columns: the part drawn again, window coordinates
 };
 
 // Starts the space's replay against the window's memo (nullptr: no replay).

@@ -48,8 +48,9 @@ static cairo_t* context_for(Target const& target)
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     RECTL const window { 0, 0, target.size.cx, target.size.cy };
     for (RECTL const& r : target.clip) {
-        add_rect(cr, { std::max(r.xLeft, window.xLeft), std::max(r.yBottom, window.yBottom),
-                       std::min(r.xRight, window.xRight), std::min(r.yTop, window.yTop) });
+        add_rect(cr,
+            { std::max(r.xLeft, window.xLeft), std::max(r.yBottom, window.yBottom), std::min(r.xRight, window.xRight),
+                std::min(r.yTop, window.yTop) });
     }
     cairo_clip(cr);
     return cr;

@@ -2,11 +2,11 @@
 // surface, its clip and its font. Everything else goes through the public Gpi calls.
 #pragma once
 
+#include "pm/types.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "pm/types.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -14,11 +14,11 @@ namespace gpi {
 
 struct Target {
     cairo_surface_t* surface { nullptr }; // the top-level window's image surface
-    int surface_cy { 0 };                 // its height, for turning PM y into surface rows
-    POINTL origin {};                     // the window's lower-left corner in top-level PM coordinates
-    SIZEL size {};                        // the window's size
-    std::vector<RECTL> clip;              // visible parts, window coordinates; empty: nothing visible
-    std::string font;                     // the PP_FONTNAMESIZE in force, e.g. "9.WarpSans Bold"
+    int surface_cy { 0 }; // its height, for turning PM y into surface rows
+    POINTL origin {}; // the window's lower-left corner in top-level PM coordinates
+    SIZEL size {}; // the window's size
+    std::vector<RECTL> clip; // visible parts, window coordinates; empty: nothing visible
+    std::string font; // the PP_FONTNAMESIZE in force, e.g. "9.WarpSans Bold"
 };
 
 // What a window's last paint drew, kept by the window system for the window's next paint.

@@ -30,7 +30,7 @@ static bool reaches(Font const& font, unsigned char c, double x, RECTL const& co
 // Draws with the baseline's left end at window point (x, baseline); the caller set the clip.
 // columns: only glyphs that reach those window columns are drawn.
 static void draw_run(DrawScope& scope, Font const& font, LONG x, LONG baseline, std::string_view bytes,
-                     std::uint32_t rgb, RECTL const* columns = nullptr)
+    std::uint32_t rgb, RECTL const* columns = nullptr)
 {
     if (bytes.empty())
         return;
@@ -103,8 +103,8 @@ static POINTL place_line(Font const& font, RECTL const& rect, LONG width, ULONG 
 }
 
 // columns: when given, only the window columns columns->xLeft .. columns->xRight - 1 are drawn.
-static void draw_line(Space& space, Line const& line, RECTL const& rect, POINTL at, std::uint32_t rgb,
-                      RECTL const* columns = nullptr)
+static void draw_line(
+    Space& space, Line const& line, RECTL const& rect, POINTL at, std::uint32_t rgb, RECTL const* columns = nullptr)
 {
     Font const& font = *space.font;
     DrawScope scope(space);
@@ -134,8 +134,8 @@ static void draw_line_text(Space& space, Line const& line, RECTL const& rect, PO
         return;
     }
     Target const& target = space.target;
-    LinePlace place { space.font, line.mnemonic, rgb, surface.format, device_rect(target, rect),
-                      target.origin.x + at.x, target.surface_cy - target.origin.y - at.y };
+    LinePlace place { space.font, line.mnemonic, rgb, surface.format, device_rect(target, rect), target.origin.x + at.x,
+        target.surface_cy - target.origin.y - at.y };
     // A copy: measuring the mnemonic's place while drawing may lay out other runs.
     static std::vector<cairo_glyph_t> s_glyphs;
     s_glyphs = glyph_run(*space.font, line.text).glyphs;
@@ -167,7 +167,7 @@ static LONG line_end(std::string_view text)
 
 // WinDrawText's drawing, in the font given; columns: only those window columns.
 static void draw_text_in(Space& space, std::shared_ptr<Font const> const& font, std::string_view text,
-                         RECTL const& rect, std::uint32_t fore, std::uint32_t back, ULONG flags, RECTL const* columns)
+    RECTL const& rect, std::uint32_t fore, std::uint32_t back, ULONG flags, RECTL const* columns)
 {
     std::shared_ptr<Font const> const saved = space.font;
     space.font = font;
@@ -177,7 +177,7 @@ static void draw_text_in(Space& space, std::shared_ptr<Font const> const& font, 
         RECTL erase = rect;
         if (columns)
             erase = { std::max(rect.xLeft, columns->xLeft), rect.yBottom, std::min(rect.xRight, columns->xRight),
-                      rect.yTop };
+                rect.yTop };
         if (erase.xRight > erase.xLeft && erase.yTop > erase.yBottom && !fill_opaque(space, erase, back)) {
             DrawScope scope(space);
             scope.set_colour(back);

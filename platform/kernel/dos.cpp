@@ -2,6 +2,13 @@
 // they are bad, and forwards to the kernel in force. Counts are saturated to 32 bits here.
 #include "kernel/dos.h"
 
+#include "base/clock.h"
+#include "base/streams.h"
+#include "base/trace.h"
+#include "kernel/host/host.h"
+#include "kernel/kernel.h"
+#include "kernel/record_file.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -9,18 +16,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
-#include <vector>
-#include <mutex>
 #include <unordered_set>
-
-#include "base/clock.h"
-#include "base/streams.h"
-#include "base/trace.h"
-#include "kernel/host/host.h"
-#include "kernel/record_file.h"
-#include "kernel/kernel.h"
+#include <vector>
 
 namespace kernel {
 
@@ -169,8 +169,9 @@ bool matches(std::string_view pattern, std::string_view name)
             star = p++;
             resume = n;
         } else if (p < pattern.size()
-                   && (pattern[p] == '?'
-                       || std::toupper(static_cast<unsigned char>(pattern[p])) == std::toupper(static_cast<unsigned char>(name[n])))) {
+            && (pattern[p] == '?'
+                || std::toupper(static_cast<unsigned char>(pattern[p]))
+                    == std::toupper(static_cast<unsigned char>(name[n])))) {
             ++p;
             ++n;
         } else if (star != std::string_view::npos) {
@@ -249,7 +250,8 @@ APIRET hand_out(Search& search, PVOID buffer, ULONG cbBuf, PULONG pcFileNames)
         std::memcpy(found->achName, entry.name, name_length);
         found->achName[name_length] = '\0';
         if (previous)
-            previous->oNextEntryOffset = static_cast<ULONG>(reinterpret_cast<char*>(found) - reinterpret_cast<char*>(previous));
+            previous->oNextEntryOffset
+                = static_cast<ULONG>(reinterpret_cast<char*>(found) - reinterpret_cast<char*>(previous));
         previous = found;
         used += (size + 3) / 4 * 4;
         ++search.next;
@@ -262,8 +264,8 @@ APIRET hand_out(Search& search, PVOID buffer, ULONG cbBuf, PULONG pcFileNames)
 
 // A name without wild cards finds that one entry; with '*' or '?' in its last component it
 // lists the matching entries of the directory, sorted by name, without "." and "..".
-APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
-                    PULONG pcFileNames, ULONG ulInfoLevel)
+APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf, PULONG pcFileNames,
+    ULONG ulInfoLevel)
 {
     if (ulInfoLevel != FIL_STANDARD)
         return ERROR_INVALID_LEVEL;

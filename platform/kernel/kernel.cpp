@@ -1,9 +1,9 @@
 // The switch between the host kernel and one a test installed.
 #include "kernel/kernel.h"
 
-#include <atomic>
-
 #include "kernel/host/host_kernel.h"
+
+#include <atomic>
 
 namespace kernel {
 

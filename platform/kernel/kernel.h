@@ -2,6 +2,8 @@
 // kernel answers from Linux, the fake from tables a test fills in.
 #pragma once
 
+#include "kernel/dos.h"
+
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -10,8 +12,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "kernel/dos.h"
 
 namespace kernel {
 
@@ -23,7 +23,7 @@ using SystemValues = std::array<ULONG, QSV_MAX>;
 
 struct DriveMap {
     ULONG current; // 1 A:, 2 B:, 3 C: ...
-    ULONG bits;    // bit 0 A:, bit 1 B:, ...
+    ULONG bits; // bit 0 A:, bit 1 B:, ...
 };
 
 // Counts are 64-bit here; the Dos layer saturates them into the 32-bit record.
@@ -35,14 +35,14 @@ struct FsAllocation {
 };
 
 struct FsAttachment {
-    USHORT type;        // FSAT_LOCALDRV or FSAT_REMOTEDRV
-    char fsd_name[64];  // "EXT4", "CDFS", "NFS4" ...
+    USHORT type; // FSAT_LOCALDRV or FSAT_REMOTEDRV
+    char fsd_name[64]; // "EXT4", "CDFS", "NFS4" ...
 };
 
 struct FileEntry {
     std::uint64_t size;
-    ULONG attributes;   // FILE_DIRECTORY, FILE_HIDDEN, FILE_SYSTEM, FILE_READONLY
-    char name[256];     // the last component as the file system spells it
+    ULONG attributes; // FILE_DIRECTORY, FILE_HIDDEN, FILE_SYSTEM, FILE_READONLY
+    char name[256]; // the last component as the file system spells it
 };
 
 enum class DateOrder : ULONG { MonthDayYear = 0, DayMonthYear = 1, YearMonthDay = 2 };
@@ -107,9 +107,6 @@ unsigned running_threads();
 // Waits until no thread started by DosCreateThread runs, or limit has passed; true when none runs.
 bool wait_for_threads(std::chrono::milliseconds limit);
 
-inline ULONG saturate(std::uint64_t value)
-{
-    return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<ULONG>(value);
-}
+inline ULONG saturate(std::uint64_t value) { return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<ULONG>(value); }
 
 }

@@ -1,5 +1,8 @@
 // DosCreateThread: detached threads, counted so that a bounded number run at once and the
 // program's end can wait a bounded time for them.
+#include "kernel/dos.h"
+#include "kernel/kernel.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -8,61 +11,58 @@
 #include <new>
 #include <pthread.h>
 
-#include "kernel/dos.h"
-#include "kernel/kernel.h"
-
 namespace kernel {
 
 namespace {
 
-// The host's resolver needs more than the small stacks such programs ask for.
-constexpr std::size_t MinimumStack = 256 * 1024;
+    // The host's resolver needs more than the small stacks such programs ask for.
+    constexpr std::size_t MinimumStack = 256 * 1024;
 
-struct Threads {
-    std::mutex lock;
-    std::condition_variable ended;
-    unsigned running { 0 };
-};
+    struct Threads {
+        std::mutex lock;
+        std::condition_variable ended;
+        unsigned running { 0 };
+    };
 
-// Never destroyed: a thread left running at the program's end may still report its end.
-Threads& threads()
-{
-    static Threads* s_threads = new Threads;
-    return *s_threads;
-}
+    // Never destroyed: a thread left running at the program's end may still report its end.
+    Threads& threads()
+    {
+        static Threads* s_threads = new Threads;
+        return *s_threads;
+    }
 
-struct ThreadStart {
-    PFNTHREAD function;
-    ULONG param;
-};
+    struct ThreadStart {
+        PFNTHREAD function;
+        ULONG param;
+    };
 
-bool reserve_slot()
-{
-    std::lock_guard guard(threads().lock);
-    if (threads().running >= MaxThreads)
-        return false;
-    ++threads().running;
-    return true;
-}
+    bool reserve_slot()
+    {
+        std::lock_guard guard(threads().lock);
+        if (threads().running >= MaxThreads)
+            return false;
+        ++threads().running;
+        return true;
+    }
 
-void release_slot()
-{
-    std::lock_guard guard(threads().lock);
-    --threads().running;
-    threads().ended.notify_all();
-}
+    void release_slot()
+    {
+        std::lock_guard guard(threads().lock);
+        --threads().running;
+        threads().ended.notify_all();
+    }
 
-void* thread_main(void* argument)
-{
-    auto* start = static_cast<ThreadStart*>(argument);
-    ThreadStart copy = *start;
-    delete start;
-    copy.function(copy.param);
-    release_slot();
-    return nullptr;
-}
+    void* thread_main(void* argument)
+    {
+        auto* start = static_cast<ThreadStart*>(argument);
+        ThreadStart copy = *start;
+        delete start;
+        copy.function(copy.param);
+        release_slot();
+        return nullptr;
+    }
 
-std::atomic<TID> s_next_tid { 2 };
+    std::atomic<TID> s_next_tid { 2 };
 
 }
 

@@ -7,7 +7,7 @@ namespace pm {
 
 namespace {
 
-display::Driver* g_driver = nullptr;
+    display::Driver* g_driver = nullptr;
 
 }
 

@@ -12,66 +12,66 @@ namespace pm {
 
 namespace {
 
-constexpr ULONG blink_ms = 500;
+    constexpr ULONG blink_ms = 500;
 
-struct Caret {
-    HWND hwnd { NULLHANDLE };
-    RECTL rect {};    // window coordinates
-    RECTL clip {};    // the caret shows only inside this
-    bool flash { false };
-    bool shown { false };
-    bool on { true }; // the blink's phase
-    bool timer { false };
-};
+    struct Caret {
+        HWND hwnd { NULLHANDLE };
+        RECTL rect {}; // window coordinates
+        RECTL clip {}; // the caret shows only inside this
+        bool flash { false };
+        bool shown { false };
+        bool on { true }; // the blink's phase
+        bool timer { false };
+    };
 
-Caret& caret()
-{
-    static Caret s_caret;
-    return s_caret;
-}
-
-bool drawn(Caret const& c) { return c.hwnd && c.shown && c.on && WinQueryFocus(HWND_DESKTOP) == c.hwnd; }
-
-RECTL showing_part(Caret const& c) { return region::intersect(c.rect, c.clip); }
-
-void repaint_place(Caret const& c)
-{
-    if (Window* w = window_from_handle(c.hwnd)) {
-        RECTL r = showing_part(c);
-        invalidate(*w, &r, false);
+    Caret& caret()
+    {
+        static Caret s_caret;
+        return s_caret;
     }
-}
 
-// The blink timer runs exactly while a flashing caret shows in the focus window.
-void sync_timer()
-{
-    Caret& c = caret();
-    bool const wanted = c.hwnd && c.flash && c.shown && WinQueryFocus(HWND_DESKTOP) == c.hwnd;
-    if (wanted && !c.timer)
-        WinStartTimer(NULLHANDLE, c.hwnd, TID_CURSOR, blink_ms);
-    else if (!wanted && c.timer && window_from_handle(c.hwnd))
-        WinStopTimer(NULLHANDLE, c.hwnd, TID_CURSOR);
-    c.timer = wanted;
-}
+    bool drawn(Caret const& c) { return c.hwnd && c.shown && c.on && WinQueryFocus(HWND_DESKTOP) == c.hwnd; }
 
-// After a move or a show the caret is on for a whole period, so it never vanishes while typing.
-void restart_blink()
-{
-    Caret& c = caret();
-    c.on = true;
-    if (c.timer && window_from_handle(c.hwnd))
-        WinStartTimer(NULLHANDLE, c.hwnd, TID_CURSOR, blink_ms);
-}
+    RECTL showing_part(Caret const& c) { return region::intersect(c.rect, c.clip); }
 
-void destroy_caret()
-{
-    Caret& c = caret();
-    if (drawn(c))
-        repaint_place(c);
-    c.shown = false;
-    sync_timer();
-    c = {};
-}
+    void repaint_place(Caret const& c)
+    {
+        if (Window* w = window_from_handle(c.hwnd)) {
+            RECTL r = showing_part(c);
+            invalidate(*w, &r, false);
+        }
+    }
+
+    // The blink timer runs exactly while a flashing caret shows in the focus window.
+    void sync_timer()
+    {
+        Caret& c = caret();
+        bool const wanted = c.hwnd && c.flash && c.shown && WinQueryFocus(HWND_DESKTOP) == c.hwnd;
+        if (wanted && !c.timer)
+            WinStartTimer(NULLHANDLE, c.hwnd, TID_CURSOR, blink_ms);
+        else if (!wanted && c.timer && window_from_handle(c.hwnd))
+            WinStopTimer(NULLHANDLE, c.hwnd, TID_CURSOR);
+        c.timer = wanted;
+    }
+
+    // After a move or a show the caret is on for a whole period, so it never vanishes while typing.
+    void restart_blink()
+    {
+        Caret& c = caret();
+        c.on = true;
+        if (c.timer && window_from_handle(c.hwnd))
+            WinStartTimer(NULLHANDLE, c.hwnd, TID_CURSOR, blink_ms);
+    }
+
+    void destroy_caret()
+    {
+        Caret& c = caret();
+        if (drawn(c))
+            repaint_place(c);
+        c.shown = false;
+        sync_timer();
+        c = {};
+    }
 
 }
 

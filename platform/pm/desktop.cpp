@@ -1,27 +1,30 @@
 // Frames on the desktop as it changes: kept above other windows on request, moved back onto
 // a screen that shrank under them, and the monitors that edges can be snapped to.
-#include <algorithm>
-
 #include "pm/internal.h"
 #include "pm/pm.h"
+
+#include <algorithm>
 
 namespace pm {
 
 namespace {
 
-bool holds(display::Rect const& r, LONG x, LONG y) { return x >= r.x && x < r.x + r.cx && y >= r.y && y < r.y + r.cy; }
+    bool holds(display::Rect const& r, LONG x, LONG y)
+    {
+        return x >= r.x && x < r.x + r.cx && y >= r.y && y < r.y + r.cy;
+    }
 
-// A move that brings the window wholly onto the screen, if it needs one. A window larger
-// than the screen keeps its lower-left corner on it.
-bool fit_onto_screen(LONG& x, LONG& y, LONG cx, LONG cy, display::Size screen)
-{
-    LONG const nx = std::max<LONG>(0, std::min<LONG>(x, screen.cx - cx));
-    LONG const ny = std::max<LONG>(0, std::min<LONG>(y, screen.cy - cy));
-    bool const moved = nx != x || ny != y;
-    x = nx;
-    y = ny;
-    return moved;
-}
+    // A move that brings the window wholly onto the screen, if it needs one. A window larger
+    // than the screen keeps its lower-left corner on it.
+    bool fit_onto_screen(LONG& x, LONG& y, LONG cx, LONG cy, display::Size screen)
+    {
+        LONG const nx = std::max<LONG>(0, std::min<LONG>(x, screen.cx - cx));
+        LONG const ny = std::max<LONG>(0, std::min<LONG>(y, screen.cy - cy));
+        bool const moved = nx != x || ny != y;
+        x = nx;
+        y = ny;
+        return moved;
+    }
 
 }
 

@@ -8,11 +8,6 @@
 // dialog with an owner is placed relative to the owner's lower-left corner. A dialog unit
 // is a quarter of the font's average character width across and an eighth of its height up.
 // Once WM_INITDLG has run, the controls are fitted to what they show (dialog_fit.cpp).
-#include <cstdio>
-#include <cstring>
-#include <optional>
-#include <utility>
-
 #include "base/resource.h"
 #include "base/trace.h"
 #include "base/window_thread.h"
@@ -21,168 +16,174 @@
 #include "pm/internal.h"
 #include "pm/pm.h"
 
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <utility>
+
 namespace pm {
 
 namespace {
 
-constexpr char default_dialog_font[] = "9.WarpSans";
+    constexpr char default_dialog_font[] = "9.WarpSans";
 
-struct Units {
-    LONG char_width { 6 };
-    LONG char_height { 16 };
-    LONG x(LONG du) const { return du * char_width / 4; }
-    LONG y(LONG du) const { return du * char_height / 8; }
-};
+    struct Units {
+        LONG char_width { 6 };
+        LONG char_height { 16 };
+        LONG x(LONG du) const { return du * char_width / 4; }
+        LONG y(LONG du) const { return du * char_height / 8; }
+    };
 
-Units units_for(std::string const& font)
-{
-    Units units;
-    gpi::Target target;
-    target.font = font;
-    HPS hps = gpi::create_space(target);
-    FONTMETRICS metrics {};
-    if (hps && GpiQueryFontMetrics(hps, sizeof metrics, &metrics) && metrics.lAveCharWidth > 0 &&
-        metrics.lMaxBaselineExt > 0) {
-        units.char_width = metrics.lAveCharWidth;
-        units.char_height = metrics.lMaxBaselineExt;
+    Units units_for(std::string const& font)
+    {
+        Units units;
+        gpi::Target target;
+        target.font = font;
+        HPS hps = gpi::create_space(target);
+        FONTMETRICS metrics {};
+        if (hps && GpiQueryFontMetrics(hps, sizeof metrics, &metrics) && metrics.lAveCharWidth > 0
+            && metrics.lMaxBaselineExt > 0) {
+            units.char_width = metrics.lAveCharWidth;
+            units.char_height = metrics.lMaxBaselineExt;
+        }
+        if (hps)
+            gpi::destroy_space(hps);
+        return units;
     }
-    if (hps)
-        gpi::destroy_space(hps);
-    return units;
-}
 
-// A PRESPARAMS block holding one font, for WinCreateWindow.
-std::vector<BYTE> font_block(PCSZ font)
-{
-    std::vector<BYTE> block;
-    if (!font)
+    // A PRESPARAMS block holding one font, for WinCreateWindow.
+    std::vector<BYTE> font_block(PCSZ font)
+    {
+        std::vector<BYTE> block;
+        if (!font)
+            return block;
+        ULONG cb = static_cast<ULONG>(std::strlen(font) + 1);
+        ULONG total = 8 + cb;
+        ULONG id = PP_FONTNAMESIZE;
+        block.resize(4 + total);
+        std::memcpy(block.data(), &total, 4);
+        std::memcpy(block.data() + 4, &id, 4);
+        std::memcpy(block.data() + 8, &cb, 4);
+        std::memcpy(block.data() + 12, font, cb);
         return block;
-    ULONG cb = static_cast<ULONG>(std::strlen(font) + 1);
-    ULONG total = 8 + cb;
-    ULONG id = PP_FONTNAMESIZE;
-    block.resize(4 + total);
-    std::memcpy(block.data(), &total, 4);
-    std::memcpy(block.data() + 4, &id, 4);
-    std::memcpy(block.data() + 8, &cb, 4);
-    std::memcpy(block.data() + 12, font, cb);
-    return block;
-}
-
-void create_items(HWND dialog, DLGDEF const& def, Units const& units, POINTL offset)
-{
-    for (ULONG i = 1; i < def.cItems; ++i) {
-        auto const& item = def.items[i];
-        auto presparams = font_block(item.pszFont);
-        HWND control = WinCreateWindow(dialog, item.pszClass, item.pszText, item.flStyle, offset.x + units.x(item.x),
-                                       offset.y + units.y(item.y), units.x(item.cx), units.y(item.cy), dialog, HWND_BOTTOM,
-                                       item.id, const_cast<void*>(item.pCtlData),
-                                       presparams.empty() ? nullptr : presparams.data());
-        if (!control)
-            TRACE(Warn, "dialog item %u of class %s not created", item.id, item.pszClass ? item.pszClass : "(null)");
     }
-}
 
-// A decimal number in the range of a signed or unsigned 16-bit value, blanks around it allowed.
-std::optional<LONG> parse_short(char const* text, BOOL is_signed)
-{
-    while (*text == ' ')
-        ++text;
-    bool negative = *text == '-';
-    if (negative && !is_signed)
-        return std::nullopt;
-    if (*text == '-' || *text == '+')
-        ++text;
-    if (*text < '0' || *text > '9')
-        return std::nullopt;
-    LONG value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        value = value * 10 + (*text - '0');
-        if (value > 65535)
+    void create_items(HWND dialog, DLGDEF const& def, Units const& units, POINTL offset)
+    {
+        for (ULONG i = 1; i < def.cItems; ++i) {
+            auto const& item = def.items[i];
+            auto presparams = font_block(item.pszFont);
+            HWND control
+                = WinCreateWindow(dialog, item.pszClass, item.pszText, item.flStyle, offset.x + units.x(item.x),
+                    offset.y + units.y(item.y), units.x(item.cx), units.y(item.cy), dialog, HWND_BOTTOM, item.id,
+                    const_cast<void*>(item.pCtlData), presparams.empty() ? nullptr : presparams.data());
+            if (!control)
+                TRACE(
+                    Warn, "dialog item %u of class %s not created", item.id, item.pszClass ? item.pszClass : "(null)");
+        }
+    }
+
+    // A decimal number in the range of a signed or unsigned 16-bit value, blanks around it allowed.
+    std::optional<LONG> parse_short(char const* text, BOOL is_signed)
+    {
+        while (*text == ' ')
+            ++text;
+        bool negative = *text == '-';
+        if (negative && !is_signed)
             return std::nullopt;
+        if (*text == '-' || *text == '+')
+            ++text;
+        if (*text < '0' || *text > '9')
+            return std::nullopt;
+        LONG value = 0;
+        for (; *text >= '0' && *text <= '9'; ++text) {
+            value = value * 10 + (*text - '0');
+            if (value > 65535)
+                return std::nullopt;
+        }
+        while (*text == ' ')
+            ++text;
+        if (*text)
+            return std::nullopt;
+        if (negative)
+            value = -value;
+        LONG low = is_signed ? -32768 : 0, high = is_signed ? 32767 : 65535;
+        if (value < low || value > high)
+            return std::nullopt;
+        return value;
     }
-    while (*text == ' ')
-        ++text;
-    if (*text)
-        return std::nullopt;
-    if (negative)
-        value = -value;
-    LONG low = is_signed ? -32768 : 0, high = is_signed ? 32767 : 65535;
-    if (value < low || value > high)
-        return std::nullopt;
-    return value;
-}
 
-// Grows the frame by its border and title bar, keeping its lower-left corner; answers where
-// the room for the controls begins.
-POINTL wrap_frame_around(HWND dialog)
-{
-    Window* w = window_from_handle(dialog);
-    RECTL room { 0, 0, w->cx, w->cy };
-    WinCalcFrameRect(dialog, &room, FALSE);
-    if ((w = window_from_handle(dialog)))
-        set_window_pos(*w, NULLHANDLE, w->x, w->y, room.xRight - room.xLeft, room.yTop - room.yBottom, SWP_SIZE);
-    if ((w = window_from_handle(dialog)))
-        layout_frame(*w);
-    return { -room.xLeft, -room.yBottom };
-}
-
-POINTL dialog_origin(HWND parent, HWND owner, ULONG flags, POINTL at)
-{
-    Window* o = window_from_handle(owner);
-    if (parent != HWND_DESKTOP || (flags & FCF_SCREENALIGN) || !o || is_desktop(*o))
-        return at;
-    POINTL base = screen_origin(*o);
-    return { base.x + at.x, base.y + at.y };
-}
-
-// WM_INITDLG's rule: when the procedure answers FALSE, the first tab stop is to take the
-// focus, which it does once the dialog shows.
-void initialize(HWND dialog, PVOID create_params)
-{
-    Window* w = window_from_handle(dialog);
-    HWND first = first_tab_stop(*w);
-    bool procedure_set_focus = LONGFROMMR(send(dialog, WM_INITDLG, MPFROMHWND(first), create_params));
-    if ((w = window_from_handle(dialog)) && !procedure_set_focus)
-        w->dialog->first_focus = first;
-}
-
-void take_first_focus(HWND dialog)
-{
-    Window* w = window_from_handle(dialog);
-    if (!w || !w->dialog || !is_showing(*w))
-        return;
-    HWND first = std::exchange(w->dialog->first_focus, NULLHANDLE);
-    if (Window* f = window_from_handle(first); f && is_descendant(*f, *w))
-        WinSetFocus(HWND_DESKTOP, first);
-}
-
-// The owner's top-level window, when it is another than the dialog's own.
-Window* owner_top_level(Window& dialog)
-{
-    Window* owner = window_from_handle(dialog.owner);
-    Window* top = owner ? top_level_window(*owner) : nullptr;
-    return top && top != top_level_window(dialog) ? top : nullptr;
-}
-
-// The owner's top-level window, when the dialog is to disable it while it runs.
-HWND owner_to_disable(Window& dialog)
-{
-    Window* top = owner_top_level(dialog);
-    return top && top->enabled() ? top->handle : NULLHANDLE;
-}
-
-// The focus goes back where it was; when it was nowhere (the owner never had it), the
-// owner's top-level window takes it, so the keyboard does not stay with a closed dialog.
-void give_focus_back(HWND previous_focus, HWND owner_top)
-{
-    if (previous_focus && WinIsWindow(NULLHANDLE, previous_focus)) {
-        WinSetFocus(HWND_DESKTOP, previous_focus);
-        return;
+    // Grows the frame by its border and title bar, keeping its lower-left corner; answers where
+    // the room for the controls begins.
+    POINTL wrap_frame_around(HWND dialog)
+    {
+        Window* w = window_from_handle(dialog);
+        RECTL room { 0, 0, w->cx, w->cy };
+        WinCalcFrameRect(dialog, &room, FALSE);
+        if ((w = window_from_handle(dialog)))
+            set_window_pos(*w, NULLHANDLE, w->x, w->y, room.xRight - room.xLeft, room.yTop - room.yBottom, SWP_SIZE);
+        if ((w = window_from_handle(dialog)))
+            layout_frame(*w);
+        return { -room.xLeft, -room.yBottom };
     }
-    Window* top = window_from_handle(owner_top);
-    if (top && top->visible())
-        WinSetWindowPos(owner_top, NULLHANDLE, 0, 0, 0, 0, SWP_ACTIVATE);
-}
+
+    POINTL dialog_origin(HWND parent, HWND owner, ULONG flags, POINTL at)
+    {
+        Window* o = window_from_handle(owner);
+        if (parent != HWND_DESKTOP || (flags & FCF_SCREENALIGN) || !o || is_desktop(*o))
+            return at;
+        POINTL base = screen_origin(*o);
+        return { base.x + at.x, base.y + at.y };
+    }
+
+    // WM_INITDLG's rule: when the procedure answers FALSE, the first tab stop is to take the
+    // focus, which it does once the dialog shows.
+    void initialize(HWND dialog, PVOID create_params)
+    {
+        Window* w = window_from_handle(dialog);
+        HWND first = first_tab_stop(*w);
+        bool procedure_set_focus = LONGFROMMR(send(dialog, WM_INITDLG, MPFROMHWND(first), create_params));
+        if ((w = window_from_handle(dialog)) && !procedure_set_focus)
+            w->dialog->first_focus = first;
+    }
+
+    void take_first_focus(HWND dialog)
+    {
+        Window* w = window_from_handle(dialog);
+        if (!w || !w->dialog || !is_showing(*w))
+            return;
+        HWND first = std::exchange(w->dialog->first_focus, NULLHANDLE);
+        if (Window* f = window_from_handle(first); f && is_descendant(*f, *w))
+            WinSetFocus(HWND_DESKTOP, first);
+    }
+
+    // The owner's top-level window, when it is another than the dialog's own.
+    Window* owner_top_level(Window& dialog)
+    {
+        Window* owner = window_from_handle(dialog.owner);
+        Window* top = owner ? top_level_window(*owner) : nullptr;
+        return top && top != top_level_window(dialog) ? top : nullptr;
+    }
+
+    // The owner's top-level window, when the dialog is to disable it while it runs.
+    HWND owner_to_disable(Window& dialog)
+    {
+        Window* top = owner_top_level(dialog);
+        return top && top->enabled() ? top->handle : NULLHANDLE;
+    }
+
+    // The focus goes back where it was; when it was nowhere (the owner never had it), the
+    // owner's top-level window takes it, so the keyboard does not stay with a closed dialog.
+    void give_focus_back(HWND previous_focus, HWND owner_top)
+    {
+        if (previous_focus && WinIsWindow(NULLHANDLE, previous_focus)) {
+            WinSetFocus(HWND_DESKTOP, previous_focus);
+            return;
+        }
+        Window* top = window_from_handle(owner_top);
+        if (top && top->visible())
+            WinSetWindowPos(owner_top, NULLHANDLE, 0, 0, 0, 0, SWP_ACTIVATE);
+    }
 
 }
 
@@ -219,8 +220,8 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
     HWND parent = hwndParent ? hwndParent : HWND_DESKTOP;
     POINTL at = dialog_origin(parent, hwndOwner, flags, { units.x(head.x), units.y(head.y) });
     HWND dialog = WinCreateWindow(parent, WC_FRAME, head.pszText, head.flStyle & 0xFFFF0000 & ~WS_VISIBLE, at.x, at.y,
-                                  units.x(head.cx), units.y(head.cy), hwndOwner, HWND_TOP, head.id, &data,
-                                  presparams.empty() ? nullptr : presparams.data());
+        units.x(head.cx), units.y(head.cy), hwndOwner, HWND_TOP, head.id, &data,
+        presparams.empty() ? nullptr : presparams.data());
     if (!dialog)
         return NULLHANDLE;
     Window* w = window_from_handle(dialog);

@@ -15,218 +15,218 @@
 //
 // A nested dialog passes what it leaves (Esc, Enter with no push button, Ctrl+PgDn ...) to
 // its owner, so the keys reach the notebook and the dialog around it.
-#include <algorithm>
-#include <cctype>
-
 #include "pm/ctls.h"
 #include "pm/internal.h"
 #include "pm/pm.h"
+
+#include <algorithm>
+#include <cctype>
 
 namespace pm {
 
 namespace {
 
-// The frame's own controls take no part in the dialog's keyboard.
-bool is_frame_control(Window const& w) { return w.id >= FID_SYSMENU && w.id <= FID_CLIENT; }
+    // The frame's own controls take no part in the dialog's keyboard.
+    bool is_frame_control(Window const& w) { return w.id >= FID_SYSMENU && w.id <= FID_CLIENT; }
 
-void collect(Window& dialog, std::vector<Window*>& out);
+    void collect(Window& dialog, std::vector<Window*>& out);
 
-// The dialogs nested anywhere inside a control (a notebook's pages), in z-order.
-void collect_nested(Window& control, std::vector<Window*>& out)
-{
-    for (Window* c : control.children) {
-        if (c->destroying || !c->visible())
-            continue;
-        if (c->dialog)
-            collect(*c, out);
-        else
-            collect_nested(*c, out);
-    }
-}
-
-void collect(Window& dialog, std::vector<Window*>& out)
-{
-    for (Window* c : dialog.children) {
-        if (c->destroying || !c->visible() || is_frame_control(*c))
-            continue;
-        if (c->dialog) {
-            collect(*c, out);
-            continue;
-        }
-        out.push_back(c);
-        collect_nested(*c, out);
-    }
-}
-
-bool takes_focus(Window& w) { return w.visible() && w.enabled() && !(dialog_code(w) & DLGC_STATIC); }
-
-// The control in the list that is, or holds, the focus window.
-std::ptrdiff_t index_of_focus(std::vector<Window*> const& list)
-{
-    Window* focus = window_from_handle(WinQueryFocus(HWND_DESKTOP));
-    if (!focus)
-        return -1;
-    // The deepest match wins: a page's control, not the notebook around it.
-    std::ptrdiff_t found = -1;
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (is_descendant(*focus, *list[i]))
-            found = static_cast<std::ptrdiff_t>(i);
-    return found;
-}
-
-std::vector<Window*> group_of(Window& control);
-
-bool is_radio(Window& w) { return dialog_code(w) & DLGC_RADIOBUTTON; }
-
-bool is_checked(Window& w) { return SHORT1FROMMR(send(w.handle, BM_QUERYCHECK)) != 0; }
-
-// A group of radio buttons is one tab stop, with or without WS_TABSTOP, at its checked
-// button (its first button while none is checked), so a page whose buttons carry no tab
-// stop is still worked with the keyboard alone.
-bool is_radio_stop(Window& radio)
-{
-    Window* first = nullptr;
-    for (Window* c : group_of(radio)) {
-        if (!is_radio(*c) || !takes_focus(*c))
-            continue;
-        if (is_checked(*c))
-            return c == &radio;
-        if (!first)
-            first = c;
-    }
-    return first == &radio;
-}
-
-bool is_tab_stop(Window& c)
-{
-    if (!takes_focus(c))
-        return false;
-    return is_radio(c) ? is_radio_stop(c) : (c.style & WS_TABSTOP) != 0;
-}
-
-// From the focus (a tab stop or not) to the next tab stop in the list, round the end.
-bool move_tab(Window& dialog, bool backwards)
-{
-    auto list = dialog_controls(outermost_dialog(dialog));
-    auto n = static_cast<std::ptrdiff_t>(list.size());
-    auto at = index_of_focus(list);
-    if (at < 0)
-        at = backwards ? 0 : n - 1;
-    for (std::ptrdiff_t step = 1; step <= n; ++step) {
-        Window* c = list[static_cast<std::size_t>((at + (backwards ? n - step : step)) % n)];
-        if (is_tab_stop(*c)) {
-            WinSetFocus(HWND_DESKTOP, c->handle);
-            return true;
+    // The dialogs nested anywhere inside a control (a notebook's pages), in z-order.
+    void collect_nested(Window& control, std::vector<Window*>& out)
+    {
+        for (Window* c : control.children) {
+            if (c->destroying || !c->visible())
+                continue;
+            if (c->dialog)
+                collect(*c, out);
+            else
+                collect_nested(*c, out);
         }
     }
-    return true;
-}
 
-// The group of a control: from the sibling with WS_GROUP at or before it to the next one.
-std::vector<Window*> group_of(Window& control)
-{
-    std::vector<Window*> group;
-    if (!control.parent)
-        return group;
-    bool mine = false;
-    for (Window* c : control.parent->children) {
-        if (c->destroying || is_frame_control(*c))
-            continue;
-        if ((c->style & WS_GROUP) && !group.empty()) {
-            if (mine)
-                break;
-            group.clear();
-        }
-        group.push_back(c);
-        if (c == &control)
-            mine = true;
-    }
-    return mine ? group : std::vector<Window*> {};
-}
-
-bool move_in_group(bool backwards)
-{
-    Window* focus = window_from_handle(WinQueryFocus(HWND_DESKTOP));
-    if (!focus || (dialog_code(*focus) & DLGC_SCROLLBAR))
-        return false;
-    auto group = group_of(*focus);
-    auto at = std::find(group.begin(), group.end(), focus) - group.begin();
-    auto n = static_cast<std::ptrdiff_t>(group.size());
-    for (std::ptrdiff_t step = 1; step < n; ++step) {
-        Window* c = group[static_cast<std::size_t>((at + (backwards ? n - step : step)) % n)];
-        if (!takes_focus(*c))
-            continue;
-        HWND target = c->handle;
-        WinSetFocus(HWND_DESKTOP, target);
-        if (Window* t = window_from_handle(target); t && (dialog_code(*t) & DLGC_RADIOBUTTON))
-            send(target, BM_CLICK);
-        return true;
-    }
-    return true;
-}
-
-// The letter after a single '~', lower-cased, or 0.
-char mnemonic(std::string const& text)
-{
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != '~')
-            continue;
-        if (text[i + 1] == '~') {
-            ++i;
-            continue;
-        }
-        return static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
-    }
-    return 0;
-}
-
-void activate_control(std::vector<Window*> const& list, std::size_t i)
-{
-    Window& c = *list[i];
-    ULONG code = dialog_code(c);
-    if (code & DLGC_STATIC) {
-        for (std::size_t j = i + 1; j < list.size(); ++j)
-            if (takes_focus(*list[j])) {
-                WinSetFocus(HWND_DESKTOP, list[j]->handle);
-                return;
+    void collect(Window& dialog, std::vector<Window*>& out)
+    {
+        for (Window* c : dialog.children) {
+            if (c->destroying || !c->visible() || is_frame_control(*c))
+                continue;
+            if (c->dialog) {
+                collect(*c, out);
+                continue;
             }
-        return;
-    }
-    HWND target = c.handle;
-    WinSetFocus(HWND_DESKTOP, target);
-    if ((code & DLGC_BUTTON) && window_from_handle(target))
-        send(target, BM_CLICK);
-}
-
-bool press_mnemonic(Window& dialog, char letter)
-{
-    letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
-    auto list = dialog_controls(outermost_dialog(dialog));
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (list[i]->enabled() && mnemonic(list[i]->text) == letter) {
-            activate_control(list, i);
-            return true;
+            out.push_back(c);
+            collect_nested(*c, out);
         }
     }
-    return false;
-}
 
-bool press_enter(Window& dialog)
-{
-    Window* focus = window_from_handle(WinQueryFocus(HWND_DESKTOP));
-    if (focus && (dialog_code(*focus) & DLGC_PUSHBUTTON)) {
-        send(focus->handle, BM_CLICK);
+    bool takes_focus(Window& w) { return w.visible() && w.enabled() && !(dialog_code(w) & DLGC_STATIC); }
+
+    // The control in the list that is, or holds, the focus window.
+    std::ptrdiff_t index_of_focus(std::vector<Window*> const& list)
+    {
+        Window* focus = window_from_handle(WinQueryFocus(HWND_DESKTOP));
+        if (!focus)
+            return -1;
+        // The deepest match wins: a page's control, not the notebook around it.
+        std::ptrdiff_t found = -1;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (is_descendant(*focus, *list[i]))
+                found = static_cast<std::ptrdiff_t>(i);
+        return found;
+    }
+
+    std::vector<Window*> group_of(Window& control);
+
+    bool is_radio(Window& w) { return dialog_code(w) & DLGC_RADIOBUTTON; }
+
+    bool is_checked(Window& w) { return SHORT1FROMMR(send(w.handle, BM_QUERYCHECK)) != 0; }
+
+    // A group of radio buttons is one tab stop, with or without WS_TABSTOP, at its checked
+    // button (its first button while none is checked), so a page whose buttons carry no tab
+    // stop is still worked with the keyboard alone.
+    bool is_radio_stop(Window& radio)
+    {
+        Window* first = nullptr;
+        for (Window* c : group_of(radio)) {
+            if (!is_radio(*c) || !takes_focus(*c))
+                continue;
+            if (is_checked(*c))
+                return c == &radio;
+            if (!first)
+                first = c;
+        }
+        return first == &radio;
+    }
+
+    bool is_tab_stop(Window& c)
+    {
+        if (!takes_focus(c))
+            return false;
+        return is_radio(c) ? is_radio_stop(c) : (c.style & WS_TABSTOP) != 0;
+    }
+
+    // From the focus (a tab stop or not) to the next tab stop in the list, round the end.
+    bool move_tab(Window& dialog, bool backwards)
+    {
+        auto list = dialog_controls(outermost_dialog(dialog));
+        auto n = static_cast<std::ptrdiff_t>(list.size());
+        auto at = index_of_focus(list);
+        if (at < 0)
+            at = backwards ? 0 : n - 1;
+        for (std::ptrdiff_t step = 1; step <= n; ++step) {
+            Window* c = list[static_cast<std::size_t>((at + (backwards ? n - step : step)) % n)];
+            if (is_tab_stop(*c)) {
+                WinSetFocus(HWND_DESKTOP, c->handle);
+                return true;
+            }
+        }
         return true;
     }
-    for (Window* c : dialog_controls(dialog))
-        if (c->enabled() && (dialog_code(*c) & DLGC_DEFAULT)) {
-            send(c->handle, BM_CLICK);
+
+    // The group of a control: from the sibling with WS_GROUP at or before it to the next one.
+    std::vector<Window*> group_of(Window& control)
+    {
+        std::vector<Window*> group;
+        if (!control.parent)
+            return group;
+        bool mine = false;
+        for (Window* c : control.parent->children) {
+            if (c->destroying || is_frame_control(*c))
+                continue;
+            if ((c->style & WS_GROUP) && !group.empty()) {
+                if (mine)
+                    break;
+                group.clear();
+            }
+            group.push_back(c);
+            if (c == &control)
+                mine = true;
+        }
+        return mine ? group : std::vector<Window*> {};
+    }
+
+    bool move_in_group(bool backwards)
+    {
+        Window* focus = window_from_handle(WinQueryFocus(HWND_DESKTOP));
+        if (!focus || (dialog_code(*focus) & DLGC_SCROLLBAR))
+            return false;
+        auto group = group_of(*focus);
+        auto at = std::find(group.begin(), group.end(), focus) - group.begin();
+        auto n = static_cast<std::ptrdiff_t>(group.size());
+        for (std::ptrdiff_t step = 1; step < n; ++step) {
+            Window* c = group[static_cast<std::size_t>((at + (backwards ? n - step : step)) % n)];
+            if (!takes_focus(*c))
+                continue;
+            HWND target = c->handle;
+            WinSetFocus(HWND_DESKTOP, target);
+            if (Window* t = window_from_handle(target); t && (dialog_code(*t) & DLGC_RADIOBUTTON))
+                send(target, BM_CLICK);
             return true;
         }
-    return false;
-}
+        return true;
+    }
 
-bool nested(Window const& dialog) { return dialog.parent && !is_desktop(*dialog.parent); }
+    // The letter after a single '~', lower-cased, or 0.
+    char mnemonic(std::string const& text)
+    {
+        for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != '~')
+                continue;
+            if (text[i + 1] == '~') {
+                ++i;
+                continue;
+            }
+            return static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
+        }
+        return 0;
+    }
+
+    void activate_control(std::vector<Window*> const& list, std::size_t i)
+    {
+        Window& c = *list[i];
+        ULONG code = dialog_code(c);
+        if (code & DLGC_STATIC) {
+            for (std::size_t j = i + 1; j < list.size(); ++j)
+                if (takes_focus(*list[j])) {
+                    WinSetFocus(HWND_DESKTOP, list[j]->handle);
+                    return;
+                }
+            return;
+        }
+        HWND target = c.handle;
+        WinSetFocus(HWND_DESKTOP, target);
+        if ((code & DLGC_BUTTON) && window_from_handle(target))
+            send(target, BM_CLICK);
+    }
+
+    bool press_mnemonic(Window& dialog, char letter)
+    {
+        letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+        auto list = dialog_controls(outermost_dialog(dialog));
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (list[i]->enabled() && mnemonic(list[i]->text) == letter) {
+                activate_control(list, i);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool press_enter(Window& dialog)
+    {
+        Window* focus = window_from_handle(WinQueryFocus(HWND_DESKTOP));
+        if (focus && (dialog_code(*focus) & DLGC_PUSHBUTTON)) {
+            send(focus->handle, BM_CLICK);
+            return true;
+        }
+        for (Window* c : dialog_controls(dialog))
+            if (c->enabled() && (dialog_code(*c) & DLGC_DEFAULT)) {
+                send(c->handle, BM_CLICK);
+                return true;
+            }
+        return false;
+    }
+
+    bool nested(Window const& dialog) { return dialog.parent && !is_desktop(*dialog.parent); }
 
 }
 

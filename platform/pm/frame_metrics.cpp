@@ -1,9 +1,9 @@
 // Frame geometry: the border on every side, then the row at the top, then the client.
 #include "pm/frame_metrics.h"
 
-#include <algorithm>
-
 #include "pm/win.h"
+
+#include <algorithm>
 
 namespace pm::frame_metrics {
 

@@ -1,45 +1,45 @@
 // The one way from another thread to the window thread: the caller's job is queued, the
 // loop runs it between messages, and the caller waits for it. The window system's end
 // answers every job still queued with failure, so no caller waits for ever.
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-
 #include "base/window_thread.h"
 #include "pm/internal.h"
 #include "pm/pm.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 
 namespace pm {
 
 namespace {
 
-enum class State { Queued, Running, Done, Failed };
+    enum class State { Queued, Running, Done, Failed };
 
-struct Job {
-    std::function<void()> const& work;
-    State state { State::Queued };
-};
+    struct Job {
+        std::function<void()> const& work;
+        State state { State::Queued };
+    };
 
-struct Handoff {
-    std::mutex lock;
-    std::condition_variable answered;
-    std::deque<Job*> queued;
-    bool open { false };
-};
+    struct Handoff {
+        std::mutex lock;
+        std::condition_variable answered;
+        std::deque<Job*> queued;
+        bool open { false };
+    };
 
-// Never destroyed: a thread left running at the program's end may still come asking.
-Handoff& handoff()
-{
-    static Handoff* s_handoff = new Handoff;
-    return *s_handoff;
-}
+    // Never destroyed: a thread left running at the program's end may still come asking.
+    Handoff& handoff()
+    {
+        static Handoff* s_handoff = new Handoff;
+        return *s_handoff;
+    }
 
-void answer(Job& job, State state)
-{
-    std::lock_guard guard(handoff().lock);
-    job.state = state;
-    handoff().answered.notify_all();
-}
+    void answer(Job& job, State state)
+    {
+        std::lock_guard guard(handoff().lock);
+        job.state = state;
+        handoff().answered.notify_all();
+    }
 
 }
 

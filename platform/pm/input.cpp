@@ -15,449 +15,458 @@
 //     the pointer with no button held          is, or goes back to where it began
 //   any other key                           WM_CHAR to the focus window (down and up),
 //                                             carrying the whole character (CHARFROMMP)
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <optional>
-
 #include "base/trace.h"
 #include "base/window_thread.h"
 #include "gpi/fonts.h"
 #include "pm/internal.h"
 #include "pm/pm.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
 namespace pm {
 
 namespace {
 
-struct Press {
-    bool held { false };
-    display::Point at {};
-    HWND target { NULLHANDLE };
-    bool moved { false };        // beyond the motion distance since the press
-};
+    struct Press {
+        bool held { false };
+        display::Point at {};
+        HWND target { NULLHANDLE };
+        bool moved { false }; // beyond the motion distance since the press
+    };
 
-// A press of button 1 that has come up, until the next press: a tracking asked for by the
-// press's message after the release finishes at once.
-struct Released {
-    bool valid { false };
-    display::Point pressed_at {};
-    display::Point released_at {};
-};
+    // A press of button 1 that has come up, until the next press: a tracking asked for by the
+    // press's message after the release finishes at once.
+    struct Released {
+        bool valid { false };
+        display::Point pressed_at {};
+        display::Point released_at {};
+    };
 
-struct Tracking {
-    HWND frame { NULLHANDLE };
-    POINTL pointer_start {};
-    POINTL frame_start {};
-    POINTL frame_origin {}; // where the frame stood when the move began
-    bool by_button { false };
-    USHORT ending_key { 0 }; // Enter or Esc, pressed while the move went on
-};
+    struct Tracking {
+        HWND frame { NULLHANDLE };
+        POINTL pointer_start {};
+        POINTL frame_start {};
+        POINTL frame_origin {}; // where the frame stood when the move began
+        bool by_button { false };
+        USHORT ending_key { 0 }; // Enter or Esc, pressed while the move went on
+    };
 
-struct Input {
-    HWND focus { NULLHANDLE };
-    HWND capture { NULLHANDLE };
-    POINTL pointer {};
-    Press buttons[4];
-    // The last press, for telling double clicks.
-    int last_button { 0 };
-    std::uint32_t last_time { 0 };
-    display::Point last_at {};
-    bool last_valid { false };
-    Released released;
-    Tracking tracking;
-    // Where the display moved the focus while a shown menu held the keyboard; it goes there
-    // when the menu is hidden.
-    std::optional<HWND> focus_after_menu;
-};
+    struct Input {
+        HWND focus { NULLHANDLE };
+        HWND capture { NULLHANDLE };
+        POINTL pointer {};
+        Press buttons[4];
+        // The last press, for telling double clicks.
+        int last_button { 0 };
+        std::uint32_t last_time { 0 };
+        display::Point last_at {};
+        bool last_valid { false };
+        Released released;
+        Tracking tracking;
+        // Where the display moved the focus while a shown menu held the keyboard; it goes there
+        // when the menu is hidden.
+        std::optional<HWND> focus_after_menu;
+    };
 
-Input& input()
-{
-    static Input s_input;
-    return s_input;
-}
-
-constexpr ULONG down_messages[] = { 0, WM_BUTTON1DOWN, WM_BUTTON2DOWN, WM_BUTTON3DOWN };
-constexpr ULONG up_messages[] = { 0, WM_BUTTON1UP, WM_BUTTON2UP, WM_BUTTON3UP };
-constexpr ULONG double_messages[] = { 0, WM_BUTTON1DBLCLK, WM_BUTTON2DBLCLK, WM_BUTTON3DBLCLK };
-
-USHORT key_flags(unsigned modifiers)
-{
-    USHORT flags = 0;
-    if (modifiers & display::ModShift)
-        flags |= KC_SHIFT;
-    if (modifiers & display::ModCtrl)
-        flags |= KC_CTRL;
-    if (modifiers & display::ModAlt)
-        flags |= KC_ALT;
-    return flags;
-}
-
-MPARAM point_param(POINTL p) { return MPFROM2SHORT(static_cast<USHORT>(p.x), static_cast<USHORT>(p.y)); }
-
-POINTL to_window(Window& w, display::Point screen)
-{
-    POINTL o = screen_origin(w);
-    return { screen.x - o.x, screen.y - o.y };
-}
-
-// The deepest visible, enabled window under the point; a disabled child passes to its parent,
-// a group box (or a static outside what it shows) to what lies under it.
-Window* deepest_at(Window& w, POINTL p)
-{
-    for (Window* c : w.children) {
-        if (!c->visible() || !c->enabled() || c->destroying)
-            continue;
-        POINTL local { p.x - c->x, p.y - c->y };
-        if (local.x >= 0 && local.x < c->cx && local.y >= 0 && local.y < c->cy && !passes_clicks_at(*c, local))
-            return deepest_at(*c, local);
+    Input& input()
+    {
+        static Input s_input;
+        return s_input;
     }
-    return &w;
-}
 
-Window* top_level_at(display::Point screen)
-{
-    for (Window* w : desktop().children)
-        if (w->visible() && !w->minimized && screen.x >= w->x && screen.x < w->x + w->cx && screen.y >= w->y &&
-            screen.y < w->y + w->cy)
+    constexpr ULONG down_messages[] = { 0, WM_BUTTON1DOWN, WM_BUTTON2DOWN, WM_BUTTON3DOWN };
+    constexpr ULONG up_messages[] = { 0, WM_BUTTON1UP, WM_BUTTON2UP, WM_BUTTON3UP };
+    constexpr ULONG double_messages[] = { 0, WM_BUTTON1DBLCLK, WM_BUTTON2DBLCLK, WM_BUTTON3DBLCLK };
+
+    USHORT key_flags(unsigned modifiers)
+    {
+        USHORT flags = 0;
+        if (modifiers & display::ModShift)
+            flags |= KC_SHIFT;
+        if (modifiers & display::ModCtrl)
+            flags |= KC_CTRL;
+        if (modifiers & display::ModAlt)
+            flags |= KC_ALT;
+        return flags;
+    }
+
+    MPARAM point_param(POINTL p) { return MPFROM2SHORT(static_cast<USHORT>(p.x), static_cast<USHORT>(p.y)); }
+
+    POINTL to_window(Window& w, display::Point screen)
+    {
+        POINTL o = screen_origin(w);
+        return { screen.x - o.x, screen.y - o.y };
+    }
+
+    // The deepest visible, enabled window under the point; a disabled child passes to its parent,
+    // a group box (or a static outside what it shows) to what lies under it.
+    Window* deepest_at(Window& w, POINTL p)
+    {
+        for (Window* c : w.children) {
+            if (!c->visible() || !c->enabled() || c->destroying)
+                continue;
+            POINTL local { p.x - c->x, p.y - c->y };
+            if (local.x >= 0 && local.x < c->cx && local.y >= 0 && local.y < c->cy && !passes_clicks_at(*c, local))
+                return deepest_at(*c, local);
+        }
+        return &w;
+    }
+
+    Window* top_level_at(display::Point screen)
+    {
+        for (Window* w : desktop().children)
+            if (w->visible() && !w->minimized && screen.x >= w->x && screen.x < w->x + w->cx && screen.y >= w->y
+                && screen.y < w->y + w->cy)
+                return w;
+        return nullptr;
+    }
+
+    Window* top_for(display::TopLevel top_level, display::Point screen)
+    {
+        if (Window* w = window_from_handle(window_of_top_level(top_level)))
             return w;
-    return nullptr;
-}
+        return top_level_at(screen);
+    }
 
-Window* top_for(display::TopLevel top_level, display::Point screen)
-{
-    if (Window* w = window_from_handle(window_of_top_level(top_level)))
-        return w;
-    return top_level_at(screen);
-}
-
-Window* pointer_target(display::TopLevel top_level, display::Point screen)
-{
-    if (Window* capture = window_from_handle(input().capture))
-        return capture;
-    Window* top = top_for(top_level, screen);
-    if (!top || !top->visible() || !top->enabled())
-        return nullptr;
-    POINTL local { screen.x - top->x, screen.y - top->y };
-    if (local.x < 0 || local.y < 0 || local.x >= top->cx || local.y >= top->cy)
-        return nullptr;
-    return deepest_at(*top, local);
-}
-
-void post_mouse(Window& w, ULONG msg, display::Point screen, unsigned modifiers)
-{
-    post(w.handle, msg, point_param(to_window(w, screen)), MPFROM2SHORT(0, key_flags(modifiers)));
-}
-
-bool is_double_click(int button, display::PointerEvent const& e)
-{
-    auto& in = input();
-    return in.last_valid && in.last_button == button &&
-        e.time_ms - in.last_time <= static_cast<std::uint32_t>(WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME)) &&
-        std::abs(e.screen.x - in.last_at.x) <= WinQuerySysValue(HWND_DESKTOP, SV_CXDBLCLK) &&
-        std::abs(e.screen.y - in.last_at.y) <= WinQuerySysValue(HWND_DESKTOP, SV_CYDBLCLK);
-}
-
-void end_tracking()
-{
-    input().tracking = {};
-    if (driver()) {
+    Window* pointer_target(display::TopLevel top_level, display::Point screen)
+    {
         if (Window* capture = window_from_handle(input().capture))
-            driver()->grab_input(top_level_of(capture->handle));
-        else
-            driver()->release_input();
+            return capture;
+        Window* top = top_for(top_level, screen);
+        if (!top || !top->visible() || !top->enabled())
+            return nullptr;
+        POINTL local { screen.x - top->x, screen.y - top->y };
+        if (local.x < 0 || local.y < 0 || local.x >= top->cx || local.y >= top->cy)
+            return nullptr;
+        return deepest_at(*top, local);
     }
-}
 
-constexpr LONG key_move_step = 16; // past the snapping distances, so a step from an edge holds
-
-// A move that follows the pointer until a press (the system menu's Move) takes the keys
-// too, so it can be made and ended with the keyboard alone; they reach no window.
-bool track_key(display::KeyEvent const& e)
-{
-    auto& t = input().tracking;
-    if (!t.frame || t.by_button)
-        return false;
-    Window* w = window_from_handle(t.frame);
-    if (!w) {
-        end_tracking();
-        return false;
-    }
-    // Enter and Esc end the move as they come up, so no half of a key reaches a window; the
-    // release of the Enter that chose Move in the menu went down before the move and ends nothing.
-    bool ends = e.vkey == VK_ENTER || e.vkey == VK_NEWLINE || e.vkey == VK_ESC;
-    if (ends && e.down)
-        t.ending_key = e.vkey;
-    if (e.down == ends || (ends && t.ending_key != e.vkey))
-        return true;
-    LONG dx = 0, dy = 0;
-    switch (e.vkey) {
-    case VK_LEFT: dx = -key_move_step; break;
-    case VK_RIGHT: dx = key_move_step; break;
-    case VK_UP: dy = key_move_step; break;
-    case VK_DOWN: dy = -key_move_step; break;
-    case VK_ENTER:
-    case VK_NEWLINE:
-        end_tracking();
-        return true;
-    case VK_ESC:
-        WinSetWindowPos(t.frame, NULLHANDLE, t.frame_origin.x, t.frame_origin.y, 0, 0, SWP_MOVE);
-        end_tracking();
-        return true;
-    default:
-        return true;
-    }
-    WinSetWindowPos(t.frame, NULLHANDLE, w->x + dx, w->y + dy, 0, 0, SWP_MOVE);
-    // The pointer goes on from the frame's new place.
-    if (Window* moved = window_from_handle(t.frame)) {
-        t.frame_start = { moved->x, moved->y };
-        t.pointer_start = input().pointer;
-    }
-    return true;
-}
-
-// While a frame is tracked, pointer input moves it and reaches no window.
-bool track(display::PointerEvent const& e)
-{
-    auto& t = input().tracking;
-    if (!t.frame)
-        return false;
-    if (!window_from_handle(t.frame)) {
-        end_tracking();
-        return false;
-    }
-    using Kind = display::PointerEvent::Kind;
-    if (e.kind == Kind::Move) {
-        WinSetWindowPos(t.frame, NULLHANDLE, t.frame_start.x + e.screen.x - t.pointer_start.x,
-                        t.frame_start.y + e.screen.y - t.pointer_start.y, 0, 0, SWP_MOVE);
-    } else if ((e.kind == Kind::Release && e.button == 1) || (e.kind == Kind::Press && !t.by_button)) {
-        input().buttons[1] = {};
-        end_tracking();
-    }
-    return true;
-}
-
-void on_press(display::TopLevel top_level, display::PointerEvent const& e)
-{
-    int b = e.button;
-    Window* target = pointer_target(top_level, e.screen);
-    bool dbl = is_double_click(b, e);
-    auto& in = input();
-    in.last_valid = !dbl;
-    in.last_button = b;
-    in.last_time = e.time_ms;
-    in.last_at = e.screen;
-    in.buttons[b] = { true, e.screen, target ? target->handle : NULLHANDLE, false };
-    if (b == 1)
-        in.released = {};
-    if (target)
-        post_mouse(*target, dbl ? double_messages[b] : down_messages[b], e.screen, e.modifiers);
-}
-
-void on_release(display::TopLevel top_level, display::PointerEvent const& e)
-{
-    int b = e.button;
-    Press press = input().buttons[b];
-    input().buttons[b] = {};
-    if (b == 1 && press.held)
-        input().released = { true, press.at, e.screen };
-    Window* target = pointer_target(top_level, e.screen);
-    if (target)
-        post_mouse(*target, up_messages[b], e.screen, e.modifiers);
-    if (b == 1 && press.moved)
-        if (Window* pressed = window_from_handle(press.target))
-            post_mouse(*pressed, WM_BUTTON1MOTIONEND, e.screen, e.modifiers);
-    if (b == 2 && press.held && !press.moved && target)
-        post(target->handle, WM_CONTEXTMENU, point_param(to_window(*target, e.screen)), MPFROMLONG(TRUE));
-}
-
-void on_move(display::TopLevel top_level, display::PointerEvent const& e)
-{
-    if (Window* target = pointer_target(top_level, e.screen))
-        post_mouse(*target, WM_MOUSEMOVE, e.screen, e.modifiers);
-    for (int b = 1; b <= 3; ++b) {
-        Press& press = input().buttons[b];
-        if (!press.held || press.moved)
-            continue;
-        if (std::abs(e.screen.x - press.at.x) <= WinQuerySysValue(HWND_DESKTOP, SV_CXMOTIONSTART) &&
-            std::abs(e.screen.y - press.at.y) <= WinQuerySysValue(HWND_DESKTOP, SV_CYMOTIONSTART))
-            continue;
-        press.moved = true;
-        if (b == 1)
-            if (Window* pressed = window_from_handle(press.target))
-                post_mouse(*pressed, WM_BUTTON1MOTIONSTART, e.screen, e.modifiers);
-    }
-}
-
-bool is_shown_menu(Window& w)
-{
-    Window* top = top_level_window(w);
-    return top && top->visible() && top->window_class && top->window_class->name == WC_MENU;
-}
-
-HWND key_target(display::TopLevel top_level)
-{
-    if (window_from_handle(input().focus))
-        return input().focus;
-    return window_of_top_level(top_level);
-}
-
-// A dropped font in the name-size form. A family dropped without a size takes the size of
-// the window's current font, if fontconfig has that family; otherwise nothing ("").
-std::string sized_font(Window& target, std::string const& dropped)
-{
-    if (gpi::parse_font_name(dropped).points_given)
-        return dropped;
-    if (!gpi::has_family(dropped))
-        return {};
-    double points = gpi::parse_font_name(font_of(target)).points;
-    return std::to_string(std::lround(points)) + "." + dropped;
-}
-
-class Router final : public display::Events {
-public:
-    void pointer(display::TopLevel top_level, display::PointerEvent const& e) override
+    void post_mouse(Window& w, ULONG msg, display::Point screen, unsigned modifiers)
     {
-        input().pointer = { e.screen.x, e.screen.y };
-        if (track(e))
-            return;
-        using Kind = display::PointerEvent::Kind;
-        if ((e.kind == Kind::Press || e.kind == Kind::Release) && (e.button < 1 || e.button > 3))
-            return;
-        switch (e.kind) {
-        case Kind::Press:
-            on_press(top_level, e);
-            break;
-        case Kind::Release:
-            on_release(top_level, e);
-            break;
-        case Kind::Move:
-            on_move(top_level, e);
-            break;
-        case Kind::Leave:
-            break;
+        post(w.handle, msg, point_param(to_window(w, screen)), MPFROM2SHORT(0, key_flags(modifiers)));
+    }
+
+    bool is_double_click(int button, display::PointerEvent const& e)
+    {
+        auto& in = input();
+        return in.last_valid && in.last_button == button
+            && e.time_ms - in.last_time <= static_cast<std::uint32_t>(WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME))
+            && std::abs(e.screen.x - in.last_at.x) <= WinQuerySysValue(HWND_DESKTOP, SV_CXDBLCLK)
+            && std::abs(e.screen.y - in.last_at.y) <= WinQuerySysValue(HWND_DESKTOP, SV_CYDBLCLK);
+    }
+
+    void end_tracking()
+    {
+        input().tracking = {};
+        if (driver()) {
+            if (Window* capture = window_from_handle(input().capture))
+                driver()->grab_input(top_level_of(capture->handle));
+            else
+                driver()->release_input();
         }
     }
 
-    void key(display::TopLevel top_level, display::KeyEvent const& e) override
-    {
-        if (track_key(e))
-            return;
-        HWND target = key_target(top_level);
-        if (!target)
-            return;
-        bool shift = e.modifiers & display::ModShift;
-        if (e.vkey == VK_MENU || (e.vkey == VK_F10 && shift)) {
-            Window* w = window_from_handle(target);
-            if (e.down) // the key's release makes nothing
-                post(target, WM_CONTEXTMENU, point_param({ w->cx / 2, w->cy / 2 }), MPFROMLONG(FALSE));
-            return;
-        }
-        USHORT flags = key_flags(e.modifiers);
-        char32_t ch = e.ch <= 0x10FFFF ? e.ch : 0;
-        if (ch)
-            flags |= KC_CHAR;
-        if (e.vkey)
-            flags |= KC_VIRTUALKEY;
-        if (!e.down)
-            flags |= KC_KEYUP;
-        post(target, WM_CHAR, MPFROMCHARFLAGS(flags, 1, ch), MPFROMCHARVKEY(ch, e.vkey));
-    }
+    constexpr LONG key_move_step = 16; // past the snapping distances, so a step from an edge holds
 
-    void close_requested(display::TopLevel top_level) override
+    // A move that follows the pointer until a press (the system menu's Move) takes the keys
+    // too, so it can be made and ended with the keyboard alone; they reach no window.
+    bool track_key(display::KeyEvent const& e)
     {
-        if (HWND w = window_of_top_level(top_level))
-            post(w, WM_CLOSE);
-    }
-
-    bool drop(display::TopLevel top_level, display::DropEvent const& e) override
-    {
-        Window* top = top_for(top_level, e.screen);
-        if (!top)
+        auto& t = input().tracking;
+        if (!t.frame || t.by_button)
             return false;
-        Window* target = deepest_at(*top, { e.screen.x - top->x, e.screen.y - top->y });
-        if (e.kind == display::DropEvent::Kind::Colour) {
-            ULONG rgb = e.rgb & 0xFFFFFF;
-            return WinSetPresParam(target->handle, e.ctrl ? PP_FOREGROUNDCOLOR : PP_BACKGROUNDCOLOR, sizeof rgb, &rgb);
+        Window* w = window_from_handle(t.frame);
+        if (!w) {
+            end_tracking();
+            return false;
         }
-        std::string font = sized_font(*target, e.font);
-        return !font.empty() &&
-            WinSetPresParam(target->handle, PP_FONTNAMESIZE, static_cast<ULONG>(font.size() + 1), font.data());
-    }
-
-    void minimized_changed(display::TopLevel top_level, bool minimized) override
-    {
-        Window* w = window_from_handle(window_of_top_level(top_level));
-        if (!w)
-            return;
-        w->minimized = minimized;
-        if (minimized)
-            w->style |= WS_MINIMIZED;
-        else
-            w->style &= ~WS_MINIMIZED;
-    }
-
-    // The window manager moved the window: no WM_ADJUSTFRAMEPOS, it has happened already.
-    void moved(display::TopLevel top_level, display::Point at) override
-    {
-        HWND hwnd = window_of_top_level(top_level);
-        Window* w = window_from_handle(hwnd);
-        if (!w || (w->x == at.x && w->y == at.y))
-            return;
-        w->x = at.x;
-        w->y = at.y;
-        auto notify = [](Window* target) {
-            if (target && target->window_class && (target->window_class->style & CS_MOVENOTIFY))
-                send(target->handle, WM_MOVE);
-        };
-        notify(w);
-        if ((w = window_from_handle(hwnd)) && w->is_frame)
-            notify(frame_client(*w));
-    }
-
-    void focus_changed(display::TopLevel top_level, bool focused) override
-    {
-        Window* top = window_from_handle(window_of_top_level(top_level));
-        if (!top)
-            return;
-        Window* focus = window_from_handle(input().focus);
-        // A shown menu holds the keyboard until it closes: a focus-in that the click opening
-        // it caused, read only now, must not hand the keys back to the window below.
-        if (focus && is_shown_menu(*focus)) {
-            Window* client = top->is_frame ? frame_client(*top) : nullptr;
-            if (focused)
-                input().focus_after_menu = client ? client->handle : top->handle;
-            else if (Window* after = window_from_handle(input().focus_after_menu.value_or(NULLHANDLE));
-                     after && is_descendant(*after, *top))
-                input().focus_after_menu = NULLHANDLE;
-            return;
+        // Enter and Esc end the move as they come up, so no half of a key reaches a window; the
+        // release of the Enter that chose Move in the menu went down before the move and ends nothing.
+        bool ends = e.vkey == VK_ENTER || e.vkey == VK_NEWLINE || e.vkey == VK_ESC;
+        if (ends && e.down)
+            t.ending_key = e.vkey;
+        if (e.down == ends || (ends && t.ending_key != e.vkey))
+            return true;
+        LONG dx = 0, dy = 0;
+        switch (e.vkey) {
+        case VK_LEFT:
+            dx = -key_move_step;
+            break;
+        case VK_RIGHT:
+            dx = key_move_step;
+            break;
+        case VK_UP:
+            dy = key_move_step;
+            break;
+        case VK_DOWN:
+            dy = -key_move_step;
+            break;
+        case VK_ENTER:
+        case VK_NEWLINE:
+            end_tracking();
+            return true;
+        case VK_ESC:
+            WinSetWindowPos(t.frame, NULLHANDLE, t.frame_origin.x, t.frame_origin.y, 0, 0, SWP_MOVE);
+            end_tracking();
+            return true;
+        default:
+            return true;
         }
-        bool inside = focus && is_descendant(*focus, *top);
-        if (focused && !inside) {
-            Window* client = top->is_frame ? frame_client(*top) : nullptr;
-            WinSetFocus(HWND_DESKTOP, client ? client->handle : top->handle);
-        } else if (!focused && inside) {
-            WinSetFocus(HWND_DESKTOP, NULLHANDLE);
+        WinSetWindowPos(t.frame, NULLHANDLE, w->x + dx, w->y + dy, 0, 0, SWP_MOVE);
+        // The pointer goes on from the frame's new place.
+        if (Window* moved = window_from_handle(t.frame)) {
+            t.frame_start = { moved->x, moved->y };
+            t.pointer_start = input().pointer;
+        }
+        return true;
+    }
+
+    // While a frame is tracked, pointer input moves it and reaches no window.
+    bool track(display::PointerEvent const& e)
+    {
+        auto& t = input().tracking;
+        if (!t.frame)
+            return false;
+        if (!window_from_handle(t.frame)) {
+            end_tracking();
+            return false;
+        }
+        using Kind = display::PointerEvent::Kind;
+        if (e.kind == Kind::Move) {
+            WinSetWindowPos(t.frame, NULLHANDLE, t.frame_start.x + e.screen.x - t.pointer_start.x,
+                t.frame_start.y + e.screen.y - t.pointer_start.y, 0, 0, SWP_MOVE);
+        } else if ((e.kind == Kind::Release && e.button == 1) || (e.kind == Kind::Press && !t.by_button)) {
+            input().buttons[1] = {};
+            end_tracking();
+        }
+        return true;
+    }
+
+    void on_press(display::TopLevel top_level, display::PointerEvent const& e)
+    {
+        int b = e.button;
+        Window* target = pointer_target(top_level, e.screen);
+        bool dbl = is_double_click(b, e);
+        auto& in = input();
+        in.last_valid = !dbl;
+        in.last_button = b;
+        in.last_time = e.time_ms;
+        in.last_at = e.screen;
+        in.buttons[b] = { true, e.screen, target ? target->handle : NULLHANDLE, false };
+        if (b == 1)
+            in.released = {};
+        if (target)
+            post_mouse(*target, dbl ? double_messages[b] : down_messages[b], e.screen, e.modifiers);
+    }
+
+    void on_release(display::TopLevel top_level, display::PointerEvent const& e)
+    {
+        int b = e.button;
+        Press press = input().buttons[b];
+        input().buttons[b] = {};
+        if (b == 1 && press.held)
+            input().released = { true, press.at, e.screen };
+        Window* target = pointer_target(top_level, e.screen);
+        if (target)
+            post_mouse(*target, up_messages[b], e.screen, e.modifiers);
+        if (b == 1 && press.moved)
+            if (Window* pressed = window_from_handle(press.target))
+                post_mouse(*pressed, WM_BUTTON1MOTIONEND, e.screen, e.modifiers);
+        if (b == 2 && press.held && !press.moved && target)
+            post(target->handle, WM_CONTEXTMENU, point_param(to_window(*target, e.screen)), MPFROMLONG(TRUE));
+    }
+
+    void on_move(display::TopLevel top_level, display::PointerEvent const& e)
+    {
+        if (Window* target = pointer_target(top_level, e.screen))
+            post_mouse(*target, WM_MOUSEMOVE, e.screen, e.modifiers);
+        for (int b = 1; b <= 3; ++b) {
+            Press& press = input().buttons[b];
+            if (!press.held || press.moved)
+                continue;
+            if (std::abs(e.screen.x - press.at.x) <= WinQuerySysValue(HWND_DESKTOP, SV_CXMOTIONSTART)
+                && std::abs(e.screen.y - press.at.y) <= WinQuerySysValue(HWND_DESKTOP, SV_CYMOTIONSTART))
+                continue;
+            press.moved = true;
+            if (b == 1)
+                if (Window* pressed = window_from_handle(press.target))
+                    post_mouse(*pressed, WM_BUTTON1MOTIONSTART, e.screen, e.modifiers);
         }
     }
 
-    void screen_changed() override { pm::screen_changed(); }
-
-    void connection_lost() override
+    bool is_shown_menu(Window& w)
     {
-        set_display_lost(true);
-        post(NULLHANDLE, WM_QUIT);
+        Window* top = top_level_window(w);
+        return top && top->visible() && top->window_class && top->window_class->name == WC_MENU;
     }
-    void end_without_connection() override { end_after_lost_display(); }
 
-    void clipboard_text(std::optional<std::string> const& utf8) override { clipboard_answer(utf8); }
-};
+    HWND key_target(display::TopLevel top_level)
+    {
+        if (window_from_handle(input().focus))
+            return input().focus;
+        return window_of_top_level(top_level);
+    }
 
-Router& router()
-{
-    static Router s_router;
-    return s_router;
-}
+    // A dropped font in the name-size form. A family dropped without a size takes the size of
+    // the window's current font, if fontconfig has that family; otherwise nothing ("").
+    std::string sized_font(Window& target, std::string const& dropped)
+    {
+        if (gpi::parse_font_name(dropped).points_given)
+            return dropped;
+        if (!gpi::has_family(dropped))
+            return {};
+        double points = gpi::parse_font_name(font_of(target)).points;
+        return std::to_string(std::lround(points)) + "." + dropped;
+    }
+
+    class Router final : public display::Events {
+    public:
+        void pointer(display::TopLevel top_level, display::PointerEvent const& e) override
+        {
+            input().pointer = { e.screen.x, e.screen.y };
+            if (track(e))
+                return;
+            using Kind = display::PointerEvent::Kind;
+            if ((e.kind == Kind::Press || e.kind == Kind::Release) && (e.button < 1 || e.button > 3))
+                return;
+            switch (e.kind) {
+            case Kind::Press:
+                on_press(top_level, e);
+                break;
+            case Kind::Release:
+                on_release(top_level, e);
+                break;
+            case Kind::Move:
+                on_move(top_level, e);
+                break;
+            case Kind::Leave:
+                break;
+            }
+        }
+
+        void key(display::TopLevel top_level, display::KeyEvent const& e) override
+        {
+            if (track_key(e))
+                return;
+            HWND target = key_target(top_level);
+            if (!target)
+                return;
+            bool shift = e.modifiers & display::ModShift;
+            if (e.vkey == VK_MENU || (e.vkey == VK_F10 && shift)) {
+                Window* w = window_from_handle(target);
+                if (e.down) // the key's release makes nothing
+                    post(target, WM_CONTEXTMENU, point_param({ w->cx / 2, w->cy / 2 }), MPFROMLONG(FALSE));
+                return;
+            }
+            USHORT flags = key_flags(e.modifiers);
+            char32_t ch = e.ch <= 0x10FFFF ? e.ch : 0;
+            if (ch)
+                flags |= KC_CHAR;
+            if (e.vkey)
+                flags |= KC_VIRTUALKEY;
+            if (!e.down)
+                flags |= KC_KEYUP;
+            post(target, WM_CHAR, MPFROMCHARFLAGS(flags, 1, ch), MPFROMCHARVKEY(ch, e.vkey));
+        }
+
+        void close_requested(display::TopLevel top_level) override
+        {
+            if (HWND w = window_of_top_level(top_level))
+                post(w, WM_CLOSE);
+        }
+
+        bool drop(display::TopLevel top_level, display::DropEvent const& e) override
+        {
+            Window* top = top_for(top_level, e.screen);
+            if (!top)
+                return false;
+            Window* target = deepest_at(*top, { e.screen.x - top->x, e.screen.y - top->y });
+            if (e.kind == display::DropEvent::Kind::Colour) {
+                ULONG rgb = e.rgb & 0xFFFFFF;
+                return WinSetPresParam(
+                    target->handle, e.ctrl ? PP_FOREGROUNDCOLOR : PP_BACKGROUNDCOLOR, sizeof rgb, &rgb);
+            }
+            std::string font = sized_font(*target, e.font);
+            return !font.empty()
+                && WinSetPresParam(target->handle, PP_FONTNAMESIZE, static_cast<ULONG>(font.size() + 1), font.data());
+        }
+
+        void minimized_changed(display::TopLevel top_level, bool minimized) override
+        {
+            Window* w = window_from_handle(window_of_top_level(top_level));
+            if (!w)
+                return;
+            w->minimized = minimized;
+            if (minimized)
+                w->style |= WS_MINIMIZED;
+            else
+                w->style &= ~WS_MINIMIZED;
+        }
+
+        // The window manager moved the window: no WM_ADJUSTFRAMEPOS, it has happened already.
+        void moved(display::TopLevel top_level, display::Point at) override
+        {
+            HWND hwnd = window_of_top_level(top_level);
+            Window* w = window_from_handle(hwnd);
+            if (!w || (w->x == at.x && w->y == at.y))
+                return;
+            w->x = at.x;
+            w->y = at.y;
+            auto notify = [](Window* target) {
+                if (target && target->window_class && (target->window_class->style & CS_MOVENOTIFY))
+                    send(target->handle, WM_MOVE);
+            };
+            notify(w);
+            if ((w = window_from_handle(hwnd)) && w->is_frame)
+                notify(frame_client(*w));
+        }
+
+        void focus_changed(display::TopLevel top_level, bool focused) override
+        {
+            Window* top = window_from_handle(window_of_top_level(top_level));
+            if (!top)
+                return;
+            Window* focus = window_from_handle(input().focus);
+            // A shown menu holds the keyboard until it closes: a focus-in that the click opening
+            // it caused, read only now, must not hand the keys back to the window below.
+            if (focus && is_shown_menu(*focus)) {
+                Window* client = top->is_frame ? frame_client(*top) : nullptr;
+                if (focused)
+                    input().focus_after_menu = client ? client->handle : top->handle;
+                else if (Window* after = window_from_handle(input().focus_after_menu.value_or(NULLHANDLE));
+                         after && is_descendant(*after, *top))
+                    input().focus_after_menu = NULLHANDLE;
+                return;
+            }
+            bool inside = focus && is_descendant(*focus, *top);
+            if (focused && !inside) {
+                Window* client = top->is_frame ? frame_client(*top) : nullptr;
+                WinSetFocus(HWND_DESKTOP, client ? client->handle : top->handle);
+            } else if (!focused && inside) {
+                WinSetFocus(HWND_DESKTOP, NULLHANDLE);
+            }
+        }
+
+        void screen_changed() override { pm::screen_changed(); }
+
+        void connection_lost() override
+        {
+            set_display_lost(true);
+            post(NULLHANDLE, WM_QUIT);
+        }
+        void end_without_connection() override { end_after_lost_display(); }
+
+        void clipboard_text(std::optional<std::string> const& utf8) override { clipboard_answer(utf8); }
+    };
+
+    Router& router()
+    {
+        static Router s_router;
+        return s_router;
+    }
 
 }
 
@@ -493,7 +502,7 @@ void start_tracking(HWND frame, Track how)
     // The pointer has already moved past the motion distance: the frame catches up at once.
     if (t.by_button && (input().pointer.x != t.pointer_start.x || input().pointer.y != t.pointer_start.y))
         WinSetWindowPos(frame, NULLHANDLE, t.frame_start.x + input().pointer.x - t.pointer_start.x,
-                        t.frame_start.y + input().pointer.y - t.pointer_start.y, 0, 0, SWP_MOVE);
+            t.frame_start.y + input().pointer.y - t.pointer_start.y, 0, 0, SWP_MOVE);
 }
 
 void forget_input(HWND hwnd)
@@ -552,8 +561,7 @@ BOOL WinSetFocus(HWND, HWND hwndFocus)
     Window* old_window = window_from_handle(old);
     Window* new_top = top_level_window(*window_from_handle(hwndFocus));
     Window* old_top = old_window ? top_level_window(*old_window) : nullptr;
-    if (new_top && new_top != old_top && !(new_top->window_class && new_top->window_class->name == WC_MENU) &&
-        driver())
+    if (new_top && new_top != old_top && !(new_top->window_class && new_top->window_class->name == WC_MENU) && driver())
         driver()->activate(ensure_top_level(*new_top));
     send(hwndFocus, WM_SETFOCUS, MPFROMHWND(old), MPFROMLONG(TRUE));
     return TRUE;

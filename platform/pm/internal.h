@@ -2,10 +2,10 @@
 // positions, input, frames and presentation parameters.
 #pragma once
 
+#include "pm/window.h"
+
 #include <optional>
 #include <string>
-
-#include "pm/window.h"
 
 namespace pm {
 

@@ -1,17 +1,17 @@
 // A display that went away: boxes are answered at once, and the program ends with the line
 // and the status X clients end with, after its windows have closed and saved what they keep.
+#include "pm/internal.h"
+#include "pm/pm.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-
-#include "pm/internal.h"
-#include "pm/pm.h"
 
 namespace pm {
 
 namespace {
 
-std::atomic<bool> s_display_lost { false };
+    std::atomic<bool> s_display_lost { false };
 
 }
 

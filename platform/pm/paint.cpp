@@ -4,10 +4,6 @@
 // says what it shows (pm/content.h) is clipped to that, and hides only that. What spaces drew
 // is collected per top-level window and flushed to the backend once, when the loop finds
 // nothing more to do, so a dialog of forty controls reaches the screen whole.
-#include <cstring>
-#include <map>
-#include <optional>
-
 #include "base/trace.h"
 #include "base/window_thread.h"
 #include "gpi/space.h"
@@ -17,137 +13,141 @@
 #include "pm/pm.h"
 #include "pm/region.h"
 
+#include <cstring>
+#include <map>
+#include <optional>
+
 namespace pm {
 
 namespace {
 
-struct Space {
-    HWND window;
-    HWND top_level;
-    region::Rects clip; // window coordinates
-    POINTL origin;      // the window's in the top-level
-};
+    struct Space {
+        HWND window;
+        HWND top_level;
+        region::Rects clip; // window coordinates
+        POINTL origin; // the window's in the top-level
+    };
 
-std::map<HPS, Space>& spaces()
-{
-    static std::map<HPS, Space> s_spaces;
-    return s_spaces;
-}
+    std::map<HPS, Space>& spaces()
+    {
+        static std::map<HPS, Space> s_spaces;
+        return s_spaces;
+    }
 
-// Damage waiting for the next flush, per top-level window, in its coordinates.
-std::map<HWND, region::Rects>& pending_damage()
-{
-    static std::map<HWND, region::Rects> s_damage;
-    return s_damage;
-}
+    // Damage waiting for the next flush, per top-level window, in its coordinates.
+    std::map<HWND, region::Rects>& pending_damage()
+    {
+        static std::map<HWND, region::Rects> s_damage;
+        return s_damage;
+    }
 
-// Past this many pieces a flush sends their bounds.
-constexpr std::size_t max_damage_pieces = 32;
+    // Past this many pieces a flush sends their bounds.
+    constexpr std::size_t max_damage_pieces = 32;
 
-// The part of a window that hides what lies below it, in its own coordinates.
-std::optional<RECTL> hiding_part(Window const& w)
-{
-    if (!w.visible() || w.destroying || is_see_through(w))
-        return std::nullopt;
-    return w.content ? region::intersect(*w.content, w.rect()) : w.rect();
-}
+    // The part of a window that hides what lies below it, in its own coordinates.
+    std::optional<RECTL> hiding_part(Window const& w)
+    {
+        if (!w.visible() || w.destroying || is_see_through(w))
+            return std::nullopt;
+        return w.content ? region::intersect(*w.content, w.rect()) : w.rect();
+    }
 
-// Removes from rects (window coordinates of window) the visible siblings above the window
-// and above each of its ancestors below the top-level.
-void subtract_siblings_above(Window& window, region::Rects& rects)
-{
-    POINTL origin = origin_in_top_level(window);
-    for (Window* level = &window; level->parent && !is_top_level(*level); level = level->parent) {
-        POINTL base = origin_in_top_level(*level->parent);
-        for (Window* s : level->parent->children) {
-            if (s == level)
-                break;
-            auto part = hiding_part(*s);
-            if (!part)
-                continue;
-            LONG x = base.x + s->x - origin.x, y = base.y + s->y - origin.y;
-            region::subtract(rects, region::offset(*part, x, y));
+    // Removes from rects (window coordinates of window) the visible siblings above the window
+    // and above each of its ancestors below the top-level.
+    void subtract_siblings_above(Window& window, region::Rects& rects)
+    {
+        POINTL origin = origin_in_top_level(window);
+        for (Window* level = &window; level->parent && !is_top_level(*level); level = level->parent) {
+            POINTL base = origin_in_top_level(*level->parent);
+            for (Window* s : level->parent->children) {
+                if (s == level)
+                    break;
+                auto part = hiding_part(*s);
+                if (!part)
+                    continue;
+                LONG x = base.x + s->x - origin.x, y = base.y + s->y - origin.y;
+                region::subtract(rects, region::offset(*part, x, y));
+            }
         }
     }
-}
 
-Window* first_invalid(Window& w)
-{
-    if (!w.visible() || w.destroying)
+    Window* first_invalid(Window& w)
+    {
+        if (!w.visible() || w.destroying)
+            return nullptr;
+        if (!w.invalid.empty()) {
+            w.invalid = region::intersect(w.invalid, w.rect());
+            if (!w.invalid.empty())
+                return &w;
+        }
+        for (Window* c : w.children)
+            if (Window* found = first_invalid(*c))
+                return found;
         return nullptr;
-    if (!w.invalid.empty()) {
-        w.invalid = region::intersect(w.invalid, w.rect());
-        if (!w.invalid.empty())
-            return &w;
     }
-    for (Window* c : w.children)
-        if (Window* found = first_invalid(*c))
-            return found;
-    return nullptr;
-}
 
-// What each window's last paint drew, so that a paint drawing the same again draws nothing.
-std::map<HWND, std::shared_ptr<gpi::PaintMemo>>& paint_memos()
-{
-    static std::map<HWND, std::shared_ptr<gpi::PaintMemo>> s_memos;
-    return s_memos;
-}
-
-// Past this many, the memos of windows that have gone are forgotten.
-constexpr std::size_t memo_limit = 64;
-
-gpi::PaintMemo* memo_for(HWND hwnd)
-{
-    auto& memos = paint_memos();
-    if (memos.size() >= memo_limit && !memos.count(hwnd))
-        std::erase_if(memos, [](auto const& entry) { return !window_from_handle(entry.first); });
-    auto& memo = memos[hwnd];
-    if (!memo)
-        memo = gpi::new_paint_memo();
-    return memo.get();
-}
-
-HPS make_space(Window& w, region::Rects const& clip, gpi::PaintMemo* memo = nullptr)
-{
-    gpi::Target target;
-    Window* top = top_level_window(w);
-    if (top && driver()) {
-        target.surface = driver()->surface(ensure_top_level(*top));
-        target.surface_cy = top->cy;
+    // What each window's last paint drew, so that a paint drawing the same again draws nothing.
+    std::map<HWND, std::shared_ptr<gpi::PaintMemo>>& paint_memos()
+    {
+        static std::map<HWND, std::shared_ptr<gpi::PaintMemo>> s_memos;
+        return s_memos;
     }
-    target.origin = origin_in_top_level(w);
-    target.size = { w.cx, w.cy };
-    target.clip = clip;
-    target.font = font_of(w);
-    HPS hps = gpi::create_space(target, memo);
-    if (!hps)
-        return NULLHANDLE;
-    spaces()[hps] = Space { w.handle, top ? top->handle : NULLHANDLE, clip, target.origin };
-    return hps;
-}
 
-BOOL give_back(HPS hps)
-{
-    auto it = spaces().find(hps);
-    if (it == spaces().end()) {
-        TRACE(Warn, "unknown presentation space %#x given back", hps);
-        return FALSE;
+    // Past this many, the memos of windows that have gone are forgotten.
+    constexpr std::size_t memo_limit = 64;
+
+    gpi::PaintMemo* memo_for(HWND hwnd)
+    {
+        auto& memos = paint_memos();
+        if (memos.size() >= memo_limit && !memos.count(hwnd))
+            std::erase_if(memos, [](auto const& entry) { return !window_from_handle(entry.first); });
+        auto& memo = memos[hwnd];
+        if (!memo)
+            memo = gpi::new_paint_memo();
+        return memo.get();
     }
-    Space space = std::move(it->second);
-    spaces().erase(it);
-    gpi::SpaceChanges changes = gpi::space_changes(hps);
-    gpi::destroy_space(hps);
-    if (!space.top_level || space.clip.empty() || changes.kind == gpi::SpaceChanges::Kind::Nothing)
+
+    HPS make_space(Window& w, region::Rects const& clip, gpi::PaintMemo* memo = nullptr)
+    {
+        gpi::Target target;
+        Window* top = top_level_window(w);
+        if (top && driver()) {
+            target.surface = driver()->surface(ensure_top_level(*top));
+            target.surface_cy = top->cy;
+        }
+        target.origin = origin_in_top_level(w);
+        target.size = { w.cx, w.cy };
+        target.clip = clip;
+        target.font = font_of(w);
+        HPS hps = gpi::create_space(target, memo);
+        if (!hps)
+            return NULLHANDLE;
+        spaces()[hps] = Space { w.handle, top ? top->handle : NULLHANDLE, clip, target.origin };
+        return hps;
+    }
+
+    BOOL give_back(HPS hps)
+    {
+        auto it = spaces().find(hps);
+        if (it == spaces().end()) {
+            TRACE(Warn, "unknown presentation space %#x given back", hps);
+            return FALSE;
+        }
+        Space space = std::move(it->second);
+        spaces().erase(it);
+        gpi::SpaceChanges changes = gpi::space_changes(hps);
+        gpi::destroy_space(hps);
+        if (!space.top_level || space.clip.empty() || changes.kind == gpi::SpaceChanges::Kind::Nothing)
+            return TRUE;
+        auto& damage = pending_damage()[space.top_level];
+        for (RECTL r : space.clip) {
+            if (changes.kind == gpi::SpaceChanges::Kind::Part)
+                r = region::intersect(r, changes.part);
+            if (!region::is_empty(r))
+                region::add(damage, region::offset(r, space.origin.x, space.origin.y));
+        }
         return TRUE;
-    auto& damage = pending_damage()[space.top_level];
-    for (RECTL r : space.clip) {
-        if (changes.kind == gpi::SpaceChanges::Kind::Part)
-            r = region::intersect(r, changes.part);
-        if (!region::is_empty(r))
-            region::add(damage, region::offset(r, space.origin.x, space.origin.y));
     }
-    return TRUE;
-}
 
 }
 
@@ -161,8 +161,8 @@ bool passes_clicks_at(Window const& w, POINTL p)
     if (is_see_through(w))
         return true;
     bool is_static = w.window_class && w.window_class->name == WC_STATIC;
-    return is_static && w.content &&
-        !(p.x >= w.content->xLeft && p.x < w.content->xRight && p.y >= w.content->yBottom && p.y < w.content->yTop);
+    return is_static && w.content
+        && !(p.x >= w.content->xLeft && p.x < w.content->xRight && p.y >= w.content->yBottom && p.y < w.content->yTop);
 }
 
 void set_content(Window& w, std::optional<RECTL> content, LONG leading)
@@ -204,7 +204,8 @@ std::vector<RECTL> visible_region(Window& window)
     RECTL r = window.content ? region::intersect(*window.content, window.rect()) : window.rect();
     for (Window* a = window.parent; a && !is_top_level(window); a = a->parent) {
         POINTL ao = origin_in_top_level(*a);
-        r = region::intersect(r, { ao.x - origin.x, ao.y - origin.y, ao.x - origin.x + a->cx, ao.y - origin.y + a->cy });
+        r = region::intersect(
+            r, { ao.x - origin.x, ao.y - origin.y, ao.x - origin.x + a->cx, ao.y - origin.y + a->cy });
         if (is_top_level(*a))
             break;
     }

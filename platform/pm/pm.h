@@ -2,13 +2,13 @@
 // reach it. The program itself sees only the public calls.
 #pragma once
 
+#include "display/driver.h"
+#include "pm/types.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
-
-#include "display/driver.h"
-#include "pm/types.h"
 
 namespace pm {
 
@@ -45,7 +45,7 @@ std::optional<std::uint64_t> timer_period(HWND hwnd, ULONG id);
 
 // What a window procedure can learn about the call it is in.
 struct CallInfo {
-    bool posted { false };          // came through WinDispatchMsg, not WinSendMsg
+    bool posted { false }; // came through WinDispatchMsg, not WinSendMsg
     bool from_default_proc { false }; // sent while WinDefWindowProc was running
 };
 CallInfo current_call();

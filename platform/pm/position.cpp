@@ -1,183 +1,183 @@
 // Positions, sizes, z-order and visibility. The core decides where a window goes, sends
 // the messages that follow from it, and then tells the backend about top-level windows.
-#include <algorithm>
-#include <cstdint>
-#include <cstdlib>
-#include <vector>
-
 #include "base/trace.h"
 #include "base/window_thread.h"
 #include "pm/internal.h"
 #include "pm/pm.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
 namespace pm {
 
 namespace {
 
-display::Role default_role(Window const& w)
-{
-    if (w.window_class && w.window_class->name == WC_MENU)
-        return display::Role::Popup;
-    if (w.dialog)
-        return display::Role::Dialog;
-    if (w.is_frame && (w.frame_flags & FCF_TASKLIST))
-        return display::Role::Frame;
-    return w.owner ? display::Role::Dialog : display::Role::Frame;
-}
+    display::Role default_role(Window const& w)
+    {
+        if (w.window_class && w.window_class->name == WC_MENU)
+            return display::Role::Popup;
+        if (w.dialog)
+            return display::Role::Dialog;
+        if (w.is_frame && (w.frame_flags & FCF_TASKLIST))
+            return display::Role::Frame;
+        return w.owner ? display::Role::Dialog : display::Role::Frame;
+    }
 
-display::Rect screen_rect(Window const& w) { return { w.x, w.y, w.cx, w.cy }; }
+    display::Rect screen_rect(Window const& w) { return { w.x, w.y, w.cx, w.cy }; }
 
-bool has_move_notify(Window const* w) { return w && w->window_class && (w->window_class->style & CS_MOVENOTIFY); }
+    bool has_move_notify(Window const* w) { return w && w->window_class && (w->window_class->style & CS_MOVENOTIFY); }
 
-void send_size(HWND hwnd, LONG old_cx, LONG old_cy, LONG cx, LONG cy)
-{
-    send(hwnd, WM_SIZE, MPFROM2SHORT(static_cast<USHORT>(old_cx), static_cast<USHORT>(old_cy)),
-         MPFROM2SHORT(static_cast<USHORT>(cx), static_cast<USHORT>(cy)));
-}
+    void send_size(HWND hwnd, LONG old_cx, LONG old_cy, LONG cx, LONG cy)
+    {
+        send(hwnd, WM_SIZE, MPFROM2SHORT(static_cast<USHORT>(old_cx), static_cast<USHORT>(old_cy)),
+            MPFROM2SHORT(static_cast<USHORT>(cx), static_cast<USHORT>(cy)));
+    }
 
-// A frame's client moved on the screen with the frame, unless the layout moved it already.
-void notify_moved(HWND hwnd, POINTL client_before)
-{
-    Window* w = window_from_handle(hwnd);
-    if (!w)
-        return;
-    if (has_move_notify(w))
-        send(hwnd, WM_MOVE);
-    w = window_from_handle(hwnd);
-    if (!w || !w->is_frame)
-        return;
-    Window* client = frame_client(*w);
-    if (client && has_move_notify(client) && client->x == client_before.x && client->y == client_before.y)
-        send(client->handle, WM_MOVE);
-}
+    // A frame's client moved on the screen with the frame, unless the layout moved it already.
+    void notify_moved(HWND hwnd, POINTL client_before)
+    {
+        Window* w = window_from_handle(hwnd);
+        if (!w)
+            return;
+        if (has_move_notify(w))
+            send(hwnd, WM_MOVE);
+        w = window_from_handle(hwnd);
+        if (!w || !w->is_frame)
+            return;
+        Window* client = frame_client(*w);
+        if (client && has_move_notify(client) && client->x == client_before.x && client->y == client_before.y)
+            send(client->handle, WM_MOVE);
+    }
 
-void apply_geometry(Window& w, LONG x, LONG y, LONG cx, LONG cy)
-{
-    HWND hwnd = w.handle;
-    bool sized = cx != w.cx || cy != w.cy;
-    bool moved = x != w.x || y != w.y;
-    if (!sized && !moved)
-        return;
-    RECTL old_area { w.x, w.y, w.x + w.cx, w.y + w.cy };
-    LONG old_cx = w.cx, old_cy = w.cy;
-    w.x = x;
-    w.y = y;
-    w.cx = cx;
-    w.cy = cy;
-    if (is_top_level(w)) {
-        if (w.top_level)
-            driver()->place(w.top_level, screen_rect(w));
-        if (sized) // the backend made a new surface
+    void apply_geometry(Window& w, LONG x, LONG y, LONG cx, LONG cy)
+    {
+        HWND hwnd = w.handle;
+        bool sized = cx != w.cx || cy != w.cy;
+        bool moved = x != w.x || y != w.y;
+        if (!sized && !moved)
+            return;
+        RECTL old_area { w.x, w.y, w.x + w.cx, w.y + w.cy };
+        LONG old_cx = w.cx, old_cy = w.cy;
+        w.x = x;
+        w.y = y;
+        w.cx = cx;
+        w.cy = cy;
+        if (is_top_level(w)) {
+            if (w.top_level)
+                driver()->place(w.top_level, screen_rect(w));
+            if (sized) // the backend made a new surface
+                invalidate(w, nullptr, true);
+            sync_top_level(w);
+        } else if (w.visible()) {
+            invalidate(*w.parent, &old_area, true);
             invalidate(w, nullptr, true);
-        sync_top_level(w);
-    } else if (w.visible()) {
-        invalidate(*w.parent, &old_area, true);
-        invalidate(w, nullptr, true);
-    }
-    POINTL client_before { -1, -1 };
-    if (Window* client = w.is_frame ? frame_client(w) : nullptr)
-        client_before = { client->x, client->y };
-    if (sized) {
-        send_size(hwnd, old_cx, old_cy, cx, cy);
-        Window* again = window_from_handle(hwnd);
-        if (again && again->is_frame)
-            layout_frame(*again);
-        again = window_from_handle(hwnd);
-        if (again && again->window_class && (again->window_class->style & CS_SIZEREDRAW))
-            invalidate(*again, nullptr, true);
-    }
-    if (moved)
-        notify_moved(hwnd, client_before);
-}
-
-void apply_visibility(Window& w, ULONG fl)
-{
-    HWND hwnd = w.handle;
-    if ((fl & SWP_SHOW) && !w.visible()) {
-        w.style |= WS_VISIBLE;
-        invalidate(w, nullptr, true);
-        send(hwnd, WM_SHOW, MPFROMLONG(TRUE));
-    } else if ((fl & SWP_HIDE) && w.visible()) {
-        w.style &= ~WS_VISIBLE;
-        if (!is_top_level(w)) {
-            RECTL area { w.x, w.y, w.x + w.cx, w.y + w.cy };
-            invalidate(*w.parent, &area, true);
         }
-        send(hwnd, WM_SHOW, MPFROMLONG(FALSE));
+        POINTL client_before { -1, -1 };
+        if (Window* client = w.is_frame ? frame_client(w) : nullptr)
+            client_before = { client->x, client->y };
+        if (sized) {
+            send_size(hwnd, old_cx, old_cy, cx, cy);
+            Window* again = window_from_handle(hwnd);
+            if (again && again->is_frame)
+                layout_frame(*again);
+            again = window_from_handle(hwnd);
+            if (again && again->window_class && (again->window_class->style & CS_SIZEREDRAW))
+                invalidate(*again, nullptr, true);
+        }
+        if (moved)
+            notify_moved(hwnd, client_before);
+    }
+
+    void apply_visibility(Window& w, ULONG fl)
+    {
+        HWND hwnd = w.handle;
+        if ((fl & SWP_SHOW) && !w.visible()) {
+            w.style |= WS_VISIBLE;
+            invalidate(w, nullptr, true);
+            send(hwnd, WM_SHOW, MPFROMLONG(TRUE));
+        } else if ((fl & SWP_HIDE) && w.visible()) {
+            w.style &= ~WS_VISIBLE;
+            if (!is_top_level(w)) {
+                RECTL area { w.x, w.y, w.x + w.cx, w.y + w.cy };
+                invalidate(*w.parent, &area, true);
+            }
+            send(hwnd, WM_SHOW, MPFROMLONG(FALSE));
+            if (Window* again = window_from_handle(hwnd); again && is_top_level(*again))
+                top_level_hidden(*again);
+        }
         if (Window* again = window_from_handle(hwnd); again && is_top_level(*again))
-            top_level_hidden(*again);
+            sync_top_level(*again);
     }
-    if (Window* again = window_from_handle(hwnd); again && is_top_level(*again))
-        sync_top_level(*again);
-}
 
-void apply_min_restore(Window& w, ULONG fl)
-{
-    if ((fl & SWP_MINIMIZE) && !w.minimized) {
-        w.minimized = true;
-        w.style |= WS_MINIMIZED;
-        if (is_top_level(w) && w.top_level)
-            driver()->minimize(w.top_level);
-    } else if ((fl & SWP_RESTORE) && w.minimized) {
-        w.minimized = false;
-        w.style &= ~WS_MINIMIZED;
-        if (is_top_level(w) && w.top_level)
-            driver()->restore(w.top_level);
+    void apply_min_restore(Window& w, ULONG fl)
+    {
+        if ((fl & SWP_MINIMIZE) && !w.minimized) {
+            w.minimized = true;
+            w.style |= WS_MINIMIZED;
+            if (is_top_level(w) && w.top_level)
+                driver()->minimize(w.top_level);
+        } else if ((fl & SWP_RESTORE) && w.minimized) {
+            w.minimized = false;
+            w.style &= ~WS_MINIMIZED;
+            if (is_top_level(w) && w.top_level)
+                driver()->restore(w.top_level);
+        }
     }
-}
 
-// Whether w belongs to top: its owner is a window inside top, or inside a window that
-// belongs to top in turn (a box owned by a dialog of the frame's client).
-bool belongs_to(Window& w, Window& top)
-{
-    Window* owner = window_from_handle(w.owner);
-    for (int depth = 0; owner && depth < 16; ++depth) {
-        Window* owner_top = top_level_window(*owner);
-        if (owner_top == &top)
-            return true;
-        if (!owner_top || owner_top == &w)
-            return false;
-        owner = window_from_handle(owner_top->owner);
+    // Whether w belongs to top: its owner is a window inside top, or inside a window that
+    // belongs to top in turn (a box owned by a dialog of the frame's client).
+    bool belongs_to(Window& w, Window& top)
+    {
+        Window* owner = window_from_handle(w.owner);
+        for (int depth = 0; owner && depth < 16; ++depth) {
+            Window* owner_top = top_level_window(*owner);
+            if (owner_top == &top)
+                return true;
+            if (!owner_top || owner_top == &w)
+                return false;
+            owner = window_from_handle(owner_top->owner);
+        }
+        return false;
     }
-    return false;
-}
 
-// Raises a top-level, then the shown menus, dialogs and boxes that belong to it, lowest first,
-// so that a frame brought forward never covers the program's own open windows.
-void raise_with_own_windows(Window& w)
-{
-    HWND hwnd = w.handle;
-    if (w.top_level)
-        driver()->raise(w.top_level);
-    std::vector<HWND> own;
-    for (Window* other : desktop().children)
-        if (other != &w && other->visible() && belongs_to(*other, w))
-            own.push_back(other->handle);
-    for (auto it = own.rbegin(); it != own.rend(); ++it) {
-        Window* other = window_from_handle(*it);
-        if (!other || !window_from_handle(hwnd))
-            continue;
-        set_z_order(*other, HWND_TOP);
-        if (other->top_level)
-            driver()->raise(other->top_level);
+    // Raises a top-level, then the shown menus, dialogs and boxes that belong to it, lowest first,
+    // so that a frame brought forward never covers the program's own open windows.
+    void raise_with_own_windows(Window& w)
+    {
+        HWND hwnd = w.handle;
+        if (w.top_level)
+            driver()->raise(w.top_level);
+        std::vector<HWND> own;
+        for (Window* other : desktop().children)
+            if (other != &w && other->visible() && belongs_to(*other, w))
+                own.push_back(other->handle);
+        for (auto it = own.rbegin(); it != own.rend(); ++it) {
+            Window* other = window_from_handle(*it);
+            if (!other || !window_from_handle(hwnd))
+                continue;
+            set_z_order(*other, HWND_TOP);
+            if (other->top_level)
+                driver()->raise(other->top_level);
+        }
     }
-}
 
-void activate(Window& w)
-{
-    Window* top = top_level_window(w);
-    if (!top)
-        return;
-    HWND top_handle = top->handle;
-    if (auto tl = ensure_top_level(*top))
-        driver()->activate(tl);
-    Window* focus = window_from_handle(WinQueryFocus(HWND_DESKTOP));
-    top = window_from_handle(top_handle);
-    if (top && !(focus && is_descendant(*focus, *top))) {
-        Window* client = top->is_frame ? frame_client(*top) : nullptr;
-        WinSetFocus(HWND_DESKTOP, client ? client->handle : top_handle);
+    void activate(Window& w)
+    {
+        Window* top = top_level_window(w);
+        if (!top)
+            return;
+        HWND top_handle = top->handle;
+        if (auto tl = ensure_top_level(*top))
+            driver()->activate(tl);
+        Window* focus = window_from_handle(WinQueryFocus(HWND_DESKTOP));
+        top = window_from_handle(top_handle);
+        if (top && !(focus && is_descendant(*focus, *top))) {
+            Window* client = top->is_frame ? frame_client(*top) : nullptr;
+            WinSetFocus(HWND_DESKTOP, client ? client->handle : top_handle);
+        }
     }
-}
 
 }
 
@@ -223,7 +223,8 @@ constexpr std::int64_t largest_extent = 32767;
 
 LONG bounded_extent(LONG extent, LONG screen)
 {
-    std::int64_t limit = screen > 0 ? std::min<std::int64_t>(largest_extent, 4 * std::int64_t { screen }) : largest_extent;
+    std::int64_t limit
+        = screen > 0 ? std::min<std::int64_t>(largest_extent, 4 * std::int64_t { screen }) : largest_extent;
     return static_cast<LONG>(std::clamp<std::int64_t>(extent, 0, limit));
 }
 

@@ -1,69 +1,69 @@
 // Presentation parameters: colours and fonts kept on a window, found on its owner and its
 // parents when the window has none of its own.
-#include <algorithm>
-#include <cstring>
-
 #include "base/trace.h"
 #include "base/window_thread.h"
 #include "pm/internal.h"
 #include "pm/pm.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace pm {
 
 namespace {
 
-constexpr char default_font[] = "9.WarpSans";
+    constexpr char default_font[] = "9.WarpSans";
 
-PresParam const* own_param(Window const& w, ULONG id)
-{
-    if (!id)
-        return nullptr;
-    auto it = std::find_if(w.params.begin(), w.params.end(), [&](PresParam const& p) { return p.id == id; });
-    return it == w.params.end() ? nullptr : &*it;
-}
-
-// The window, its owner, then its parents up to the desktop.
-std::vector<Window*> search_order(Window& w, bool inherit)
-{
-    std::vector<Window*> order { &w };
-    if (!inherit)
-        return order;
-    if (Window* owner = window_from_handle(w.owner))
-        order.push_back(owner);
-    for (Window* p = w.parent; p && !is_desktop(*p) && p->handle != HWND_OBJECT; p = p->parent)
-        if (std::find(order.begin(), order.end(), p) == order.end())
-            order.push_back(p);
-    return order;
-}
-
-// Fonts are kept as one NUL-terminated string, whatever length the caller gave.
-std::vector<BYTE> stored_value(ULONG id, ULONG cb, BYTE const* bytes)
-{
-    if (id != PP_FONTNAMESIZE)
-        return std::vector<BYTE>(bytes, bytes + cb);
-    auto length = static_cast<std::size_t>(std::find(bytes, bytes + cb, 0) - bytes);
-    std::vector<BYTE> value(bytes, bytes + length);
-    value.push_back(0);
-    return value;
-}
-
-// A font change reaches the children that take their font from this window.
-void notify_inheritors(HWND hwnd, ULONG id)
-{
-    Window* w = window_from_handle(hwnd);
-    if (!w)
-        return;
-    std::vector<HWND> children;
-    for (Window* c : w->children)
-        if (!own_param(*c, id))
-            children.push_back(c->handle);
-    for (HWND c : children) {
-        send(c, WM_PRESPARAMCHANGED, MPFROMLONG(id));
-        if (Window* child = window_from_handle(c))
-            invalidate(*child, nullptr, false);
-        notify_inheritors(c, id);
+    PresParam const* own_param(Window const& w, ULONG id)
+    {
+        if (!id)
+            return nullptr;
+        auto it = std::find_if(w.params.begin(), w.params.end(), [&](PresParam const& p) { return p.id == id; });
+        return it == w.params.end() ? nullptr : &*it;
     }
-}
+
+    // The window, its owner, then its parents up to the desktop.
+    std::vector<Window*> search_order(Window& w, bool inherit)
+    {
+        std::vector<Window*> order { &w };
+        if (!inherit)
+            return order;
+        if (Window* owner = window_from_handle(w.owner))
+            order.push_back(owner);
+        for (Window* p = w.parent; p && !is_desktop(*p) && p->handle != HWND_OBJECT; p = p->parent)
+            if (std::find(order.begin(), order.end(), p) == order.end())
+                order.push_back(p);
+        return order;
+    }
+
+    // Fonts are kept as one NUL-terminated string, whatever length the caller gave.
+    std::vector<BYTE> stored_value(ULONG id, ULONG cb, BYTE const* bytes)
+    {
+        if (id != PP_FONTNAMESIZE)
+            return std::vector<BYTE>(bytes, bytes + cb);
+        auto length = static_cast<std::size_t>(std::find(bytes, bytes + cb, 0) - bytes);
+        std::vector<BYTE> value(bytes, bytes + length);
+        value.push_back(0);
+        return value;
+    }
+
+    // A font change reaches the children that take their font from this window.
+    void notify_inheritors(HWND hwnd, ULONG id)
+    {
+        Window* w = window_from_handle(hwnd);
+        if (!w)
+            return;
+        std::vector<HWND> children;
+        for (Window* c : w->children)
+            if (!own_param(*c, id))
+                children.push_back(c->handle);
+        for (HWND c : children) {
+            send(c, WM_PRESPARAMCHANGED, MPFROMLONG(id));
+            if (Window* child = window_from_handle(c))
+                invalidate(*child, nullptr, false);
+            notify_inheritors(c, id);
+        }
+    }
 
 }
 

@@ -1,5 +1,11 @@
 // The message queue and the loop: send, post, get, dispatch, the default window procedure,
 // the wake pipe that other threads and signal handlers write to, and the test pump.
+#include "base/clock.h"
+#include "base/trace.h"
+#include "base/window_thread.h"
+#include "pm/internal.h"
+#include "pm/pm.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -11,213 +17,206 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "base/clock.h"
-#include "base/trace.h"
-#include "base/window_thread.h"
-#include "pm/internal.h"
-#include "pm/pm.h"
-
 namespace pm {
 
 namespace {
 
-constexpr int max_send_depth = 256;
-constexpr int idle_limit = 1000;
+    constexpr int max_send_depth = 256;
+    constexpr int idle_limit = 1000;
 
-struct Call {
-    bool posted;
-    bool from_default_proc;
-};
+    struct Call {
+        bool posted;
+        bool from_default_proc;
+    };
 
-// A message posted from another thread gets its time and pointer position when the window
-// thread takes it: only the window thread may read the position (and the tests' clock).
-struct Posted {
-    QMSG qmsg;
-    bool stamp_when_taken;
-};
+    // A message posted from another thread gets its time and pointer position when the window
+    // thread takes it: only the window thread may read the position (and the tests' clock).
+    struct Posted {
+        QMSG qmsg;
+        bool stamp_when_taken;
+    };
 
-struct Queue {
-    std::mutex lock;
-    std::deque<Posted> posted;
-    std::function<void()> idle_hook;
-    int idle_calls { 0 };
-    bool starved { false };
-    std::vector<Call> calls;
-    int default_depth { 0 };
-    std::uint64_t dispatched { 0 };
-};
+    struct Queue {
+        std::mutex lock;
+        std::deque<Posted> posted;
+        std::function<void()> idle_hook;
+        int idle_calls { 0 };
+        bool starved { false };
+        std::vector<Call> calls;
+        int default_depth { 0 };
+        std::uint64_t dispatched { 0 };
+    };
 
-Queue& queue()
-{
-    static Queue s_queue;
-    return s_queue;
-}
-
-// Written by signal handlers, so plain globals of async-signal-safe types.
-int g_wake_read = -1;
-int g_wake_write = -1;
-volatile std::sig_atomic_t g_signal_pending = 0;
-volatile std::sig_atomic_t g_signal_closing = 0; // the close a signal asked for has begun
-
-void wake()
-{
-    if (g_wake_write >= 0) {
-        char byte = 'w';
-        [[maybe_unused]] auto ignored = write(g_wake_write, &byte, 1);
+    Queue& queue()
+    {
+        static Queue s_queue;
+        return s_queue;
     }
-}
 
-void drain_wake_pipe()
-{
-    char buffer[64];
-    while (g_wake_read >= 0 && read(g_wake_read, buffer, sizeof buffer) > 0) {
-    }
-}
+    // Written by signal handlers, so plain globals of async-signal-safe types.
+    int g_wake_read = -1;
+    int g_wake_write = -1;
+    volatile std::sig_atomic_t g_signal_pending = 0;
+    volatile std::sig_atomic_t g_signal_closing = 0; // the close a signal asked for has begun
 
-// A signal asks the program to close the way the window list would.
-void take_signal()
-{
-    if (!g_signal_pending)
-        return;
-    g_signal_pending = 0;
-    // Ending is once: signals that come while the close runs are absorbed.
-    if (g_signal_closing)
-        return;
-    g_signal_closing = 1;
-    HWND frame = first_window_list_frame();
-    TRACE(Message, "signal: closing %#x", frame);
-    if (frame)
-        post(frame, WM_CLOSE);
-    else
-        post(NULLHANDLE, WM_QUIT);
-}
-
-void stamp(QMSG& q)
-{
-    q.time = static_cast<ULONG>(base::clock().monotonic_ms());
-    q.ptl = pointer_position();
-}
-
-bool take_posted(QMSG& out, Filter const& filter)
-{
-    std::lock_guard guard(queue().lock);
-    auto& list = queue().posted;
-    for (auto it = list.begin(); it != list.end();) {
-        QMSG const& q = it->qmsg;
-        if (q.msg != WM_QUIT && q.hwnd && !window_from_handle(q.hwnd)) {
-            it = list.erase(it); // for a window that has gone since
-            continue;
+    void wake()
+    {
+        if (g_wake_write >= 0) {
+            char byte = 'w';
+            [[maybe_unused]] auto ignored = write(g_wake_write, &byte, 1);
         }
-        if (q.msg == WM_QUIT || filter.accepts(q.hwnd, q.msg)) {
-            out = q;
-            if (it->stamp_when_taken)
-                stamp(out);
-            list.erase(it);
-            return true;
-        }
-        ++it;
     }
-    return false;
-}
 
-// The last wait found nothing from the display: until the next wait, what it sends shows in
-// that wait, and the display is asked only for what its descriptor does not show.
-bool g_display_quiet = false;
-
-void wait_for_events()
-{
-    pollfd fds[2];
-    nfds_t count = 0;
-    fds[count++] = { g_wake_read, POLLIN, 0 };
-    if (auto* drv = driver(); drv && drv->wait_fd() >= 0) {
-        drv->before_wait();
-        fds[count++] = { drv->wait_fd(), POLLIN, 0 };
+    void drain_wake_pipe()
+    {
+        char buffer[64];
+        while (g_wake_read >= 0 && read(g_wake_read, buffer, sizeof buffer) > 0) { }
     }
-    int timeout = -1;
-    if (auto deadline = next_timer_deadline()) {
-        auto now = base::clock().monotonic_ms();
-        timeout = *deadline <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(*deadline - now, 1u << 30));
+
+    // A signal asks the program to close the way the window list would.
+    void take_signal()
+    {
+        if (!g_signal_pending)
+            return;
+        g_signal_pending = 0;
+        // Ending is once: signals that come while the close runs are absorbed.
+        if (g_signal_closing)
+            return;
+        g_signal_closing = 1;
+        HWND frame = first_window_list_frame();
+        TRACE(Message, "signal: closing %#x", frame);
+        if (frame)
+            post(frame, WM_CLOSE);
+        else
+            post(NULLHANDLE, WM_QUIT);
     }
-    int const ready = poll(fds, count, timeout);
-    if (ready > 0 && (fds[0].revents & POLLIN))
-        drain_wake_pipe();
-    g_display_quiet = count == 2 && (ready <= 0 || !fds[1].revents);
-}
 
-enum class Wait { No, Yes };
+    void stamp(QMSG& q)
+    {
+        q.time = static_cast<ULONG>(base::clock().monotonic_ms());
+        q.ptl = pointer_position();
+    }
 
-// Posted messages first, then due timers, then paints; otherwise wait (or ask the idle hook).
-bool next_message(QMSG& out, Filter const& filter, Wait wait)
-{
-    for (;;) {
-        if (auto* drv = driver(); drv && (!g_display_quiet || drv->events_waiting()))
-            drv->dispatch_pending(events());
-        take_signal();
-        run_handed_off();
-        if (take_posted(out, filter) || take_due_timer(out, filter) || take_paint(out, filter)) {
-            queue().idle_calls = 0;
-            return true;
-        }
-        flush_damage();
-        if (wait == Wait::No)
-            return false;
-        if (queue().idle_hook) {
-            if (++queue().idle_calls > idle_limit) {
-                TRACE(Warn, "idle hook made nothing happen %d times: quitting", idle_limit);
-                queue().starved = true;
-                queue().idle_calls = 0;
-                post(NULLHANDLE, WM_QUIT);
+    bool take_posted(QMSG& out, Filter const& filter)
+    {
+        std::lock_guard guard(queue().lock);
+        auto& list = queue().posted;
+        for (auto it = list.begin(); it != list.end();) {
+            QMSG const& q = it->qmsg;
+            if (q.msg != WM_QUIT && q.hwnd && !window_from_handle(q.hwnd)) {
+                it = list.erase(it); // for a window that has gone since
                 continue;
             }
-            auto hook = queue().idle_hook;
-            auto before = queue().dispatched;
-            hook();
-            if (queue().dispatched != before) {
-                // The hook ran the loop itself: let the caller look at its state again.
-                out = {};
-                out.msg = WM_NULL;
+            if (q.msg == WM_QUIT || filter.accepts(q.hwnd, q.msg)) {
+                out = q;
+                if (it->stamp_when_taken)
+                    stamp(out);
+                list.erase(it);
                 return true;
             }
-            continue;
+            ++it;
         }
-        wait_for_events();
+        return false;
     }
-}
 
-MRESULT call_procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool posted)
-{
-    Window* w = window_from_handle(hwnd);
-    if (!w || !w->procedure)
-        return nullptr;
-    auto& calls = queue().calls;
-    if (calls.size() >= max_send_depth) {
-        TRACE(Warn, "message %#x to %#x dropped: %d calls deep", msg, hwnd, max_send_depth);
-        return nullptr;
+    // The last wait found nothing from the display: until the next wait, what it sends shows in
+    // that wait, and the display is asked only for what its descriptor does not show.
+    bool g_display_quiet = false;
+
+    void wait_for_events()
+    {
+        pollfd fds[2];
+        nfds_t count = 0;
+        fds[count++] = { g_wake_read, POLLIN, 0 };
+        if (auto* drv = driver(); drv && drv->wait_fd() >= 0) {
+            drv->before_wait();
+            fds[count++] = { drv->wait_fd(), POLLIN, 0 };
+        }
+        int timeout = -1;
+        if (auto deadline = next_timer_deadline()) {
+            auto now = base::clock().monotonic_ms();
+            timeout = *deadline <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(*deadline - now, 1u << 30));
+        }
+        int const ready = poll(fds, count, timeout);
+        if (ready > 0 && (fds[0].revents & POLLIN))
+            drain_wake_pipe();
+        g_display_quiet = count == 2 && (ready <= 0 || !fds[1].revents);
     }
-    calls.push_back({ posted, queue().default_depth > 0 });
-    ++queue().dispatched;
-    MRESULT result = w->procedure(hwnd, msg, mp1, mp2);
-    calls.pop_back();
-    return result;
-}
 
-void install_handler(int signal_number, void (*handler)(int))
-{
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(signal_number, &action, nullptr);
-}
+    enum class Wait { No, Yes };
 
-// Only a flag and a byte down the pipe: nothing else is safe in a handler.
-void on_signal(int)
-{
-    int const saved_errno = errno;
-    g_signal_pending = 1;
-    wake();
-    errno = saved_errno;
-}
+    // Posted messages first, then due timers, then paints; otherwise wait (or ask the idle hook).
+    bool next_message(QMSG& out, Filter const& filter, Wait wait)
+    {
+        for (;;) {
+            if (auto* drv = driver(); drv && (!g_display_quiet || drv->events_waiting()))
+                drv->dispatch_pending(events());
+            take_signal();
+            run_handed_off();
+            if (take_posted(out, filter) || take_due_timer(out, filter) || take_paint(out, filter)) {
+                queue().idle_calls = 0;
+                return true;
+            }
+            flush_damage();
+            if (wait == Wait::No)
+                return false;
+            if (queue().idle_hook) {
+                if (++queue().idle_calls > idle_limit) {
+                    TRACE(Warn, "idle hook made nothing happen %d times: quitting", idle_limit);
+                    queue().starved = true;
+                    queue().idle_calls = 0;
+                    post(NULLHANDLE, WM_QUIT);
+                    continue;
+                }
+                auto hook = queue().idle_hook;
+                auto before = queue().dispatched;
+                hook();
+                if (queue().dispatched != before) {
+                    // The hook ran the loop itself: let the caller look at its state again.
+                    out = {};
+                    out.msg = WM_NULL;
+                    return true;
+                }
+                continue;
+            }
+            wait_for_events();
+        }
+    }
+
+    MRESULT call_procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool posted)
+    {
+        Window* w = window_from_handle(hwnd);
+        if (!w || !w->procedure)
+            return nullptr;
+        auto& calls = queue().calls;
+        if (calls.size() >= max_send_depth) {
+            TRACE(Warn, "message %#x to %#x dropped: %d calls deep", msg, hwnd, max_send_depth);
+            return nullptr;
+        }
+        calls.push_back({ posted, queue().default_depth > 0 });
+        ++queue().dispatched;
+        MRESULT result = w->procedure(hwnd, msg, mp1, mp2);
+        calls.pop_back();
+        return result;
+    }
+
+    void install_handler(int signal_number, void (*handler)(int))
+    {
+        struct sigaction action { };
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(signal_number, &action, nullptr);
+    }
+
+    // Only a flag and a byte down the pipe: nothing else is safe in a handler.
+    void on_signal(int)
+    {
+        int const saved_errno = errno;
+        g_signal_pending = 1;
+        wake();
+        errno = saved_errno;
+    }
 
 }
 

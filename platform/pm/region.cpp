@@ -10,7 +10,7 @@ bool is_empty(RECTL const& r) { return r.xRight <= r.xLeft || r.yTop <= r.yBotto
 RECTL intersect(RECTL const& a, RECTL const& b)
 {
     RECTL r { std::max(a.xLeft, b.xLeft), std::max(a.yBottom, b.yBottom), std::min(a.xRight, b.xRight),
-              std::min(a.yTop, b.yTop) };
+        std::min(a.yTop, b.yTop) };
     if (is_empty(r))
         return {};
     return r;

@@ -1,9 +1,9 @@
 // Regions as lists of disjoint rectangles, in PM coordinates (xRight and yTop lie outside).
 #pragma once
 
-#include <vector>
-
 #include "pm/types.h"
+
+#include <vector>
 
 namespace pm::region {
 

@@ -1,41 +1,41 @@
 // Window timers. A due timer becomes one WM_TIMER when the loop finds no posted message;
 // it re-arms from its previous deadline, so it does not drift, and skips the ticks it
 // missed rather than firing them in a burst.
-#include <algorithm>
-#include <vector>
-
 #include "base/clock.h"
 #include "base/trace.h"
 #include "base/window_thread.h"
 #include "pm/internal.h"
 #include "pm/pm.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace pm {
 
 namespace {
 
-constexpr ULONG shortest_period = 32; // one clock tick; a period of 0 means this
+    constexpr ULONG shortest_period = 32; // one clock tick; a period of 0 means this
 
-struct Timer {
-    HWND hwnd;
-    ULONG id;
-    std::uint64_t period;
-    std::uint64_t deadline;
-    std::uint64_t sequence; // breaks ties between equal deadlines: older first
-};
+    struct Timer {
+        HWND hwnd;
+        ULONG id;
+        std::uint64_t period;
+        std::uint64_t deadline;
+        std::uint64_t sequence; // breaks ties between equal deadlines: older first
+    };
 
-struct Timers {
-    std::vector<Timer> list;
-    std::uint64_t next_sequence { 0 };
-};
+    struct Timers {
+        std::vector<Timer> list;
+        std::uint64_t next_sequence { 0 };
+    };
 
-Timers& timers()
-{
-    static Timers s_timers;
-    return s_timers;
-}
+    Timers& timers()
+    {
+        static Timers s_timers;
+        return s_timers;
+    }
 
-std::uint64_t now() { return base::clock().monotonic_ms(); }
+    std::uint64_t now() { return base::clock().monotonic_ms(); }
 
 }
 
@@ -64,7 +64,8 @@ bool take_due_timer(QMSG& out, Filter const& filter)
     for (auto& timer : timers().list) {
         if (timer.deadline > t || !filter.accepts(timer.hwnd, WM_TIMER))
             continue;
-        if (!due || timer.deadline < due->deadline || (timer.deadline == due->deadline && timer.sequence < due->sequence))
+        if (!due || timer.deadline < due->deadline
+            || (timer.deadline == due->deadline && timer.sequence < due->sequence))
             due = &timer;
     }
     if (!due)
@@ -84,8 +85,8 @@ bool take_due_timer(QMSG& out, Filter const& filter)
 void forget_timers(HWND hwnd)
 {
     auto& list = timers().list;
-    list.erase(std::remove_if(list.begin(), list.end(), [&](Timer const& timer) { return timer.hwnd == hwnd; }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [&](Timer const& timer) { return timer.hwnd == hwnd; }), list.end());
 }
 
 void reset_timers() { timers().list.clear(); }

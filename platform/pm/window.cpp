@@ -1,44 +1,44 @@
 // Window records: the handle table, classes, creation and destruction, the tree, window
 // words and window text.
+#include "base/trace.h"
+#include "base/utf8.h"
+#include "base/window_thread.h"
+#include "pm/internal.h"
+#include "pm/pm.h"
+
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
-
-#include "base/trace.h"
-#include "base/window_thread.h"
-#include "base/utf8.h"
-#include "pm/internal.h"
-#include "pm/pm.h"
 
 namespace pm {
 
 namespace {
 
-struct Tree {
-    std::unordered_map<HWND, std::unique_ptr<Window>> windows;
-    std::map<std::string, WindowClass> classes;
-    std::vector<HWND> window_list_frames;
-    HWND next_handle { 0x00010000 };
-};
+    struct Tree {
+        std::unordered_map<HWND, std::unique_ptr<Window>> windows;
+        std::map<std::string, WindowClass> classes;
+        std::vector<HWND> window_list_frames;
+        HWND next_handle { 0x00010000 };
+    };
 
-Tree& tree()
-{
-    static Tree s_tree;
-    return s_tree;
-}
-
-Window& make_root(HWND handle)
-{
-    auto& slot = tree().windows[handle];
-    if (!slot) {
-        slot = std::make_unique<Window>();
-        slot->handle = handle;
-        slot->style = handle == HWND_DESKTOP ? WS_VISIBLE : 0;
+    Tree& tree()
+    {
+        static Tree s_tree;
+        return s_tree;
     }
-    return *slot;
-}
 
-Window& object_root() { return make_root(HWND_OBJECT); }
+    Window& make_root(HWND handle)
+    {
+        auto& slot = tree().windows[handle];
+        if (!slot) {
+            slot = std::make_unique<Window>();
+            slot->handle = handle;
+            slot->style = handle == HWND_DESKTOP ? WS_VISIBLE : 0;
+        }
+        return *slot;
+    }
+
+    Window& object_root() { return make_root(HWND_OBJECT); }
 
 }
 
@@ -244,7 +244,7 @@ BOOL WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, U
 }
 
 HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx, LONG cy,
-                     HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData, PVOID pPresParams)
+    HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData, PVOID pPresParams)
 {
     if (!base::window_thread_only("WinCreateWindow"))
         return NULLHANDLE;
@@ -405,8 +405,7 @@ HWND WinWindowFromID(HWND hwndParent, ULONG id)
     return c ? c->handle : NULLHANDLE;
 }
 
-template<typename T>
-static bool read_word(HWND hwnd, LONG index, T& out)
+template <typename T> static bool read_word(HWND hwnd, LONG index, T& out)
 {
     Window* w = window_from_handle(hwnd);
     if (!w || index < 0 || static_cast<std::size_t>(index) + sizeof(T) > w->words.size())
@@ -415,8 +414,7 @@ static bool read_word(HWND hwnd, LONG index, T& out)
     return true;
 }
 
-template<typename T>
-static bool write_word(HWND hwnd, LONG index, T value)
+template <typename T> static bool write_word(HWND hwnd, LONG index, T value)
 {
     Window* w = window_from_handle(hwnd);
     if (!w || index < 0 || static_cast<std::size_t>(index) + sizeof(T) > w->words.size()) {

@@ -1,14 +1,14 @@
 // The window record and the tree of windows: handles, classes, parents, owners, z-order.
 #pragma once
 
+#include "display/driver.h"
+#include "pm/win.h"
+
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "display/driver.h"
-#include "pm/win.h"
 
 namespace pm {
 
@@ -28,7 +28,7 @@ struct DialogState {
     bool dismissed { false };
     ULONG result { DID_ERROR };
     HWND focus_before { NULLHANDLE }; // where the focus was when the dialog was loaded
-    HWND first_focus { NULLHANDLE };  // what WM_INITDLG's rule gives the focus to once shown
+    HWND first_focus { NULLHANDLE }; // what WM_INITDLG's rule gives the focus to once shown
 };
 
 struct Window {
@@ -44,7 +44,7 @@ struct Window {
     std::string text;
     std::vector<PresParam> params;
     LONG x { 0 }, y { 0 }, cx { 0 }, cy { 0 }; // relative to the parent
-    std::vector<RECTL> invalid;               // window coordinates, disjoint
+    std::vector<RECTL> invalid; // window coordinates, disjoint
     bool destroying { false };
     // What a control that draws less than its rectangle draws (window coordinates; it may
     // reach past the window where its text wants more room): only that part of the window

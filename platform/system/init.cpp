@@ -1,10 +1,6 @@
 // WinInitialize and WinTerminate: open the backend, start the window system over it,
 // register the built-in controls, catch the signals that should close the program; at the
 // end, a bounded wait for the threads the program started.
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-
 #include "controls/controls.h"
 #include "display/x11/x11.h"
 #include "gpi/space.h"
@@ -13,39 +9,43 @@
 #include "pm/win.h"
 #include "system/startup.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
 namespace startup {
 
 namespace {
 
-constexpr HAB the_anchor_block = 0x00000100;
-constexpr std::chrono::milliseconds thread_grace { 1000 };
+    constexpr HAB the_anchor_block = 0x00000100;
+    constexpr std::chrono::milliseconds thread_grace { 1000 };
 
-struct State {
-    DriverFactory factory;
-    bool exit_on_lost_display { true };
-    std::unique_ptr<display::Driver> driver;
-};
+    struct State {
+        DriverFactory factory;
+        bool exit_on_lost_display { true };
+        std::unique_ptr<display::Driver> driver;
+    };
 
-State& state()
-{
-    static State s_state;
-    return s_state;
-}
+    State& state()
+    {
+        static State s_state;
+        return s_state;
+    }
 
-std::unique_ptr<display::Driver> open_backend()
-{
-    if (state().factory)
-        return state().factory();
-    return display::x11::open();
-}
+    std::unique_ptr<display::Driver> open_backend()
+    {
+        if (state().factory)
+            return state().factory();
+        return display::x11::open();
+    }
 
-// The program does not check WinInitialize, so there is no returning without a display.
-[[noreturn]] void no_display()
-{
-    char const* name = std::getenv("DISPLAY");
-    std::fprintf(stderr, "orvel: cannot open display %s\n", name && *name ? name : "($DISPLAY unset)");
-    std::exit(1);
-}
+    // The program does not check WinInitialize, so there is no returning without a display.
+    [[noreturn]] void no_display()
+    {
+        char const* name = std::getenv("DISPLAY");
+        std::fprintf(stderr, "orvel: cannot open display %s\n", name && *name ? name : "($DISPLAY unset)");
+        std::exit(1);
+    }
 
 }
 

@@ -2,6 +2,10 @@
 // thread per program that waits for its end, so no finished child is left as a zombie.
 #include "system/start_app.h"
 
+#include "kernel/kernel.h"
+#include "pm/shl.h"
+#include "pm/win.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -11,86 +15,82 @@
 #include <thread>
 #include <unistd.h>
 
-#include "kernel/kernel.h"
-#include "pm/shl.h"
-#include "pm/win.h"
-
 extern char** environ;
 
 namespace apps {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+    bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-// "C:\MAIL\READER.EXE" or "\MAIL\READER.EXE": a name in the kernel's file-name view.
-bool is_os2_name(std::string_view name)
-{
-    bool drive = name.size() >= 2 && name[1] == ':' &&
-                 ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
-    return drive || (!name.empty() && name[0] == '\\');
-}
-
-// The host path to start or to work in; a relative path is taken from the caller's directory,
-// as the child changes its own before it starts the program.
-bool host_path(std::string_view name, std::string& out)
-{
-    if (is_os2_name(name)) {
-        std::string owned(name);
-        return kernel::current().host_path_of(owned.c_str(), out) == NO_ERROR;
+    // "C:\MAIL\READER.EXE" or "\MAIL\READER.EXE": a name in the kernel's file-name view.
+    bool is_os2_name(std::string_view name)
+    {
+        bool drive = name.size() >= 2 && name[1] == ':'
+            && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+        return drive || (!name.empty() && name[0] == '\\');
     }
-    out = name;
-    if (out.find('/') != std::string::npos && out[0] != '/') {
-        char cwd[4096];
-        if (getcwd(cwd, sizeof cwd))
-            out = std::string(cwd) + "/" + out;
-    }
-    return true;
-}
 
-int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
-
-void reap(pid_t pid, HWND notify)
-{
-    std::thread([pid, notify] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    // The host path to start or to work in; a relative path is taken from the caller's directory,
+    // as the child changes its own before it starts the program.
+    bool host_path(std::string_view name, std::string& out)
+    {
+        if (is_os2_name(name)) {
+            std::string owned(name);
+            return kernel::current().host_path_of(owned.c_str(), out) == NO_ERROR;
         }
-        if (notify)
-            WinPostMsg(notify, WM_APPTERMINATENOTIFY, MPFROMLONG(static_cast<ULONG>(pid)),
-                       MPFROMLONG(static_cast<ULONG>(exit_code(status))));
-    }).detach();
-}
+        out = name;
+        if (out.find('/') != std::string::npos && out[0] != '/') {
+            char cwd[4096];
+            if (getcwd(cwd, sizeof cwd))
+                out = std::string(cwd) + "/" + out;
+        }
+        return true;
+    }
 
-// The child starts with the signals at their defaults (the bar ignores SIGPIPE) and in a
-// session of its own, so the bar's terminal and its end do not reach it.
-int spawn(std::string const& path, std::vector<std::string> const& arguments, std::string const& directory, pid_t& pid)
-{
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(path.c_str()));
-    for (auto const& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
 
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    if (!directory.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-    sigset_t signals;
-    sigfillset(&signals);
-    posix_spawnattr_setsigdefault(&attributes, &signals);
-    sigemptyset(&signals);
-    posix_spawnattr_setsigmask(&attributes, &signals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
-    bool const on_path = path.find('/') == std::string::npos;
-    int rc = on_path ? posix_spawnp(&pid, path.c_str(), &actions, &attributes, argv.data(), environ)
-                     : posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc;
-}
+    void reap(pid_t pid, HWND notify)
+    {
+        std::thread([pid, notify] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+            if (notify)
+                WinPostMsg(notify, WM_APPTERMINATENOTIFY, MPFROMLONG(static_cast<ULONG>(pid)),
+                    MPFROMLONG(static_cast<ULONG>(exit_code(status))));
+        }).detach();
+    }
+
+    // The child starts with the signals at their defaults (the bar ignores SIGPIPE) and in a
+    // session of its own, so the bar's terminal and its end do not reach it.
+    int spawn(
+        std::string const& path, std::vector<std::string> const& arguments, std::string const& directory, pid_t& pid)
+    {
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(path.c_str()));
+        for (auto const& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawnattr_t attributes;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attributes);
+        if (!directory.empty())
+            posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+        sigset_t signals;
+        sigfillset(&signals);
+        posix_spawnattr_setsigdefault(&attributes, &signals);
+        sigemptyset(&signals);
+        posix_spawnattr_setsigmask(&attributes, &signals);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
+        bool const on_path = path.find('/') == std::string::npos;
+        int rc = on_path ? posix_spawnp(&pid, path.c_str(), &actions, &attributes, argv.data(), environ)
+                         : posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        return rc;
+    }
 
 }
 

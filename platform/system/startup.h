@@ -1,10 +1,10 @@
 // The platform's start-up: which backend WinInitialize opens.
 #pragma once
 
+#include "display/driver.h"
+
 #include <functional>
 #include <memory>
-
-#include "display/driver.h"
 
 namespace startup {
 

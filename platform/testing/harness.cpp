@@ -2,11 +2,10 @@
 #include "testing/harness.h"
 
 #include "base/utf8.h"
-
-#include <memory>
-
 #include "pm/pm.h"
 #include "system/startup.h"
+
+#include <memory>
 
 namespace headless {
 

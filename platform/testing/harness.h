@@ -3,23 +3,33 @@
 // hand or by a script, input a user would make, and what the backend was told.
 #pragma once
 
+#include "base/clock.h"
+#include "display/headless/headless.h"
+#include "pm/win.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "base/clock.h"
-#include "display/headless/headless.h"
-#include "pm/win.h"
-
 namespace headless {
 
 // A point on the screen, given as such or as a point of a window (mapped when used).
 struct Where {
-    Where(LONG x, LONG y) : screen { x, y } { }
-    Where(POINTL p) : screen(p) { }
-    Where(HWND window, POINTL p) : hwnd(window), screen(p) { }
+    Where(LONG x, LONG y)
+        : screen { x, y }
+    {
+    }
+    Where(POINTL p)
+        : screen(p)
+    {
+    }
+    Where(HWND window, POINTL p)
+        : hwnd(window)
+        , screen(p)
+    {
+    }
     POINTL resolve() const;
 
     HWND hwnd { NULLHANDLE };

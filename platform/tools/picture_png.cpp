@@ -1,10 +1,10 @@
 // Writes one of the executable's pictures as a PNG file: `picture_png ID SIZE FILE` draws
 // icon ID scaled to SIZE by SIZE. The build uses it for the icon the desktop entry names.
-#include <cstdio>
-#include <cstdlib>
-
 #include "base/resource.h"
 #include "gpi/bitmaps.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {

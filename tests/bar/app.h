@@ -3,21 +3,7 @@
 // the loop is told to quit, and teardown saves the settings as it always does.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <string>
-#include <vector>
-
 #include "bar/bar.h"
-#include "testing/harness.h"
 #include "kernel/fake/fake_kernel.h"
 #include "mail/mail.h"
 #include "pm/gpi.h"
@@ -28,6 +14,19 @@
 #include "shell/settings.h"
 #include "status/bartext.h"
 #include "support/temp_dir.h"
+#include "testing/harness.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using Steps = std::vector<std::function<void()>>;
 
@@ -39,7 +38,7 @@ public:
         tzset();
         dir.enter();
         session.clock().set_wall_time(1798207509); // 2026-12-25 14:05:09 UTC
-        session.clock().set_boot_ms(3723000);      // 1h 2m 3s up
+        session.clock().set_boot_ms(3723000); // 1h 2m 3s up
         kernel.set_config_sys("SWAPPATH=C:\\OS2\\SYSTEM 2048 4096\r\n");
         kernel.set_file_size("C:\\OS2\\SYSTEM\\SWAPPER.DAT", 16u << 20);
         SetDefaultSettings(settings);

@@ -87,8 +87,8 @@ TEST_F(BarClient, RefreshLeavesTheButtonStripAlone)
     run({ [&] {
         RECTL c = client_rect();
         LONG strip = c.xRight - 17;
-        mark(1, 1);                   // text area, left of the first character
-        mark(strip + 1, 0);           // the strip, below the button
+        mark(1, 1); // text area, left of the first character
+        mark(strip + 1, 0); // the strip, below the button
         mark(c.xRight - 1, c.yTop - 1); // the strip, right of the button
         session.advance(2999);
         EXPECT_EQ(client_pixel(1, 1), Red) << "before the tick";
@@ -154,7 +154,7 @@ TEST_F(BarClient, DoubleClickStepsToTheNextUsableDrive)
     enum class E { Disk, Cdrom };
     struct Case {
         char const* name;
-        int drives;       // present from A: on: A: and B: without a medium, then disks
+        int drives; // present from A: on: A: and B: without a medium, then disks
         E e;
         bool c_ready;
         char from, to;
@@ -246,9 +246,9 @@ TEST_F(BarClient, FloatingKeepsTheSystemMenuAboveTheFrame)
 TEST_F(BarClient, DroppedFamilyTakesTheSizeOfTheCurrentFont)
 {
     struct Case {
-        char const* font;      // the bar's font before the drop
+        char const* font; // the bar's font before the drop
         char const* dropped;
-        char const* expected;  // the bar's font after it
+        char const* expected; // the bar's font after it
     } const cases[] = {
         { "9.WarpSans Bold", "DejaVu Sans Mono", "9.DejaVu Sans Mono" },
         { "14.DejaVu Serif", "DejaVu Sans Mono Bold", "14.DejaVu Sans Mono Bold" },

@@ -1,8 +1,8 @@
 // The bar's frame: edge snapping on every way a position reaches it, and the frame
 // controls switched off and on.
-#include <limits>
-
 #include "bar/app.h"
+
+#include <limits>
 
 namespace {
 
@@ -10,18 +10,14 @@ using BarFrame = App;
 
 struct SnapCase {
     LONG cx, cy;
-    LONG x, y;          // proposed
+    LONG x, y; // proposed
     LONG want_x, want_y;
 };
 
 // A 1024 x 768 screen with cxSnap 10 and cySnap 5.
 constexpr SnapCase snap_cases[] = {
-    { 300, 30, 10, 5, 0, 0 },
-    { 300, 30, 11, 6, 11, 6 },
-    { 300, 30, 713, 732, 713, 732 },
-    { 300, 30, 714, 733, 724, 738 },
-    { 300, 30, -40, -3, 0, 0 },
-    { 300, 30, 900, 740, 724, 738 },
+    { 300, 30, 10, 5, 0, 0 }, { 300, 30, 11, 6, 11, 6 }, { 300, 30, 713, 732, 713, 732 },
+    { 300, 30, 714, 733, 724, 738 }, { 300, 30, -40, -3, 0, 0 }, { 300, 30, 900, 740, 724, 738 },
     { 1020, 30, 0, 0, 4, 0 }, // the right edge wins over the left
 };
 
@@ -71,8 +67,8 @@ TEST_F(BarFrame, DragSnaps)
 {
     struct Case {
         char const* name;
-        LONG x, y;          // where the drag would put the frame
-        bool right_top;     // expected at the right and top edges
+        LONG x, y; // where the drag would put the frame
+        bool right_top; // expected at the right and top edges
         LONG want_x, want_y;
     } const cases[] = {
         { "within the distance of the corner", 10, 5, false, 0, 0 },
@@ -164,8 +160,7 @@ Controls controls_now()
     RECTL client {};
     WinQueryWindowRect(hwndMain, &client);
     return { WinWindowFromID(f, FID_TITLEBAR) != NULLHANDLE, WinWindowFromID(f, FID_SYSMENU) != NULLHANDLE,
-             WinWindowFromID(f, FID_MINMAX) != NULLHANDLE, swp.cy, swp.cx, swp.x, swp.y, myset.fHideFrameCtls,
-             client };
+        WinWindowFromID(f, FID_MINMAX) != NULLHANDLE, swp.cy, swp.cx, swp.x, swp.y, myset.fHideFrameCtls, client };
 }
 
 void expect_controls(Controls const& c, bool shown, char const* when)

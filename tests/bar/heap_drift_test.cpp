@@ -1,9 +1,9 @@
 // Two hours of refreshes on the manual clock: once its caches are warm (the first ten
 // minutes show every digit of the clock), the bar's heap stays where it was. A few bytes kept
 // per refresh would add up to kilobytes here; the texts' own changes move it by less.
-#include <malloc.h>
-
 #include "app.h"
+
+#include <malloc.h>
 
 namespace {
 
@@ -18,7 +18,8 @@ TEST_F(HeapDrift, TwoHoursOfRefreshesKeepTheHeapWhereTenMinutesLeftIt)
         session.advance(110 * 60000);
         later = mallinfo2().uordblks;
     } });
-    EXPECT_LE(later, warm + 4096) << "heap in use: " << warm << " bytes after 10 minutes, " << later << " after 2 hours";
+    EXPECT_LE(later, warm + 4096) << "heap in use: " << warm << " bytes after 10 minutes, " << later
+                                  << " after 2 hours";
 }
 
 }

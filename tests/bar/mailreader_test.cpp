@@ -1,10 +1,10 @@
 // The mail button starts the mail reader of the settings: its parameters as stored, split
 // without a shell, in its directory (the bar's own when none is stored), once per press.
-#include <filesystem>
-
 #include "app.h"
 #include "shell/text.h"
 #include "support/recording_program.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -22,18 +22,19 @@ TEST_F(MailReader, EachPressStartsTheReaderWithTheStoredParametersInTheStoredDir
 
     auto press = [&] { session.click(headless::Where(hwndButton, POINTL { 7, 5 })); };
     std::vector<std::string> first, second;
-    run({ press, [&] {
-             ASSERT_TRUE(reader.wait()) << "the reader was not started";
-             first = reader.record();
-             myset.szMailerDir[0] = '\0';
-             press();
-         },
-          [&] {
-              ASSERT_TRUE(reader.wait()) << "the second press started nothing";
-              second = reader.record();
-          } });
+    run({ press,
+        [&] {
+            ASSERT_TRUE(reader.wait()) << "the reader was not started";
+            first = reader.record();
+            myset.szMailerDir[0] = '\0';
+            press();
+        },
+        [&] {
+            ASSERT_TRUE(reader.wait()) << "the second press started nothing";
+            second = reader.record();
+        } });
     std::vector<std::string> const expected { std::filesystem::canonical(work).string(), "-compose",
-                                              "to=me@example.org,subject=a b", "$HOME" };
+        "to=me@example.org,subject=a b", "$HOME" };
     EXPECT_EQ(first, expected);
     ASSERT_EQ(second.size(), expected.size());
     EXPECT_EQ(second[0], bar_dir);

@@ -1,18 +1,16 @@
 // One mailbox check against a scripted server: every failure row, the status and count
 // edge cases, the exact bytes on the wire, the time bounds, and what is left open.
-#include <gtest/gtest.h>
-
-#include <dirent.h>
+#include "mail/fake_pop3.h"
+#include "mail/pop3/check.h"
+#include "mail/pop3/resolve.h"
 
 #include <cstdint>
 #include <cstring>
+#include <dirent.h>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "mail/pop3/check.h"
-#include "mail/fake_pop3.h"
-#include "mail/pop3/resolve.h"
 
 namespace {
 
@@ -53,43 +51,57 @@ std::vector<Dialogue> dialogues()
     std::string const padding(4096, 'x');
     std::string const digits_to_the_end = "+OK " + std::string(508, '1');
     return {
-        { "success, +OK alone before CR LF", { Say(Greeting), Say("+OK\r\n"), Say("+OK Logged in.\r\n"),
-          Say("+OK 3 812\r\n"), Say("+OK Logging out.\r\n") }, FullDialogue, 3, nullptr },
+        { "success, +OK alone before CR LF",
+            { Say(Greeting), Say("+OK\r\n"), Say("+OK Logged in.\r\n"), Say("+OK 3 812\r\n"),
+                Say("+OK Logging out.\r\n") },
+            FullDialogue, 3, nullptr },
         { "empty mailbox", { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"), Say("+OK 0 0\r\n"), Say("+OK\r\n") },
-          FullDialogue, 0, nullptr },
-        { "a negative greeting is not looked at", { Say("-ERR busy\r\n"), Say("+OK\r\n"), Say("+OK\r\n"),
-          Say("+OK 2 10\r\n"), Say("+OK\r\n") }, FullDialogue, 2, nullptr },
+            FullDialogue, 0, nullptr },
+        { "a negative greeting is not looked at",
+            { Say("-ERR busy\r\n"), Say("+OK\r\n"), Say("+OK\r\n"), Say("+OK 2 10\r\n"), Say("+OK\r\n") }, FullDialogue,
+            2, nullptr },
         { "USER refused", { Say(Greeting), Say("-ERR no such user\r\n"), Say("+OK\r\n") },
-          { "USER alice\r\n", "QUIT\r\n" }, -1, "wrong username" },
-        { "+OK. is negative", { Say(Greeting), Say("+OK.\r\n"), Say("+OK\r\n") },
-          { "USER alice\r\n", "QUIT\r\n" }, -1, "wrong username" },
-        { "+ok is negative", { Say(Greeting), Say("+ok\r\n"), Say("+OK\r\n") },
-          { "USER alice\r\n", "QUIT\r\n" }, -1, "wrong username" },
-        { "PASS refused", { Say(Greeting), Say("+OK\r\n"), Say("-ERR [AUTH] Authentication failed.\r\n"),
-          Say("+OK Logging out\r\n") }, { "USER alice\r\n", "PASS secret1\r\n", "QUIT\r\n" }, -1, "wrong passwd" },
-        { "PASS refused, then the server hangs up at QUIT", { Say(Greeting), Say("+OK\r\n"), Say("-ERR\r\n"), Hangup() },
-          { "USER alice\r\n", "PASS secret1\r\n", "QUIT\r\n" }, -1, "wrong passwd" },
-        { "negative STAT reply counts 0", { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"),
-          Say("-ERR Unknown command.\r\n"), Say("+OK\r\n") }, FullDialogue, 0, nullptr },
-        { "STAT without a number counts 0", { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"), Say("+OK many 812\r\n"),
-          Say("+OK\r\n") }, FullDialogue, 0, nullptr },
-        { "STAT without a second word counts 0", { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"), Say("+OK\r\n"),
-          Say("+OK\r\n") }, FullDialogue, 0, nullptr },
-        { "signed count, digits up to the first other character", { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"),
-          Say("+OK\t+12abc 9\r\n"), Say("+OK\r\n") }, FullDialogue, 12, nullptr },
-        { "4 KB STAT reply", { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"), Say("+OK 5 100 " + padding + "\r\n"),
-          Say("+OK\r\n") }, FullDialogue, 5, nullptr },
-        { "512-byte reply whose number runs to its end", { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"),
-          Say(digits_to_the_end), Say("+OK\r\n") }, FullDialogue, INT32_MAX, nullptr },
-        { "CR LF in the stored password ends it", { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"), Say("+OK 1 1\r\n"),
-          Say("+OK\r\n") }, { "USER alice\r\n", "PASS se\r\n", "STAT\r\n", "QUIT\r\n" }, 1, nullptr, {}, "se\r\nDELE 1" },
+            { "USER alice\r\n", "QUIT\r\n" }, -1, "wrong username" },
+        { "+OK. is negative", { Say(Greeting), Say("+OK.\r\n"), Say("+OK\r\n") }, { "USER alice\r\n", "QUIT\r\n" }, -1,
+            "wrong username" },
+        { "+ok is negative", { Say(Greeting), Say("+ok\r\n"), Say("+OK\r\n") }, { "USER alice\r\n", "QUIT\r\n" }, -1,
+            "wrong username" },
+        { "PASS refused",
+            { Say(Greeting), Say("+OK\r\n"), Say("-ERR [AUTH] Authentication failed.\r\n"),
+                Say("+OK Logging out\r\n") },
+            { "USER alice\r\n", "PASS secret1\r\n", "QUIT\r\n" }, -1, "wrong passwd" },
+        { "PASS refused, then the server hangs up at QUIT",
+            { Say(Greeting), Say("+OK\r\n"), Say("-ERR\r\n"), Hangup() },
+            { "USER alice\r\n", "PASS secret1\r\n", "QUIT\r\n" }, -1, "wrong passwd" },
+        { "negative STAT reply counts 0",
+            { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"), Say("-ERR Unknown command.\r\n"), Say("+OK\r\n") },
+            FullDialogue, 0, nullptr },
+        { "STAT without a number counts 0",
+            { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"), Say("+OK many 812\r\n"), Say("+OK\r\n") }, FullDialogue, 0,
+            nullptr },
+        { "STAT without a second word counts 0",
+            { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"), Say("+OK\r\n"), Say("+OK\r\n") }, FullDialogue, 0,
+            nullptr },
+        { "signed count, digits up to the first other character",
+            { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"), Say("+OK\t+12abc 9\r\n"), Say("+OK\r\n") }, FullDialogue,
+            12, nullptr },
+        { "4 KB STAT reply",
+            { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"), Say("+OK 5 100 " + padding + "\r\n"), Say("+OK\r\n") },
+            FullDialogue, 5, nullptr },
+        { "512-byte reply whose number runs to its end",
+            { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"), Say(digits_to_the_end), Say("+OK\r\n") }, FullDialogue,
+            INT32_MAX, nullptr },
+        { "CR LF in the stored password ends it",
+            { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"), Say("+OK 1 1\r\n"), Say("+OK\r\n") },
+            { "USER alice\r\n", "PASS se\r\n", "STAT\r\n", "QUIT\r\n" }, 1, nullptr, {}, "se\r\nDELE 1" },
         { "server closes after the greeting", { Say(Greeting), Hangup() }, { "USER alice\r\n" }, -2, nullptr },
         { "server closes before the STAT reply", { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"), Hangup() },
-          { "USER alice\r\n", "PASS secret1\r\n", "STAT\r\n" }, -2, nullptr },
+            { "USER alice\r\n", "PASS secret1\r\n", "STAT\r\n" }, -2, nullptr },
         { "silent server", { Silence() }, {}, -2, nullptr, quick },
         { "silent after USER", { Say(Greeting), Silence() }, { "USER alice\r\n" }, -2, nullptr, quick },
-        { "whole check out of time", { Say(Greeting), Say("+OK\r\n", 150), Say("+OK\r\n", 150), Say("+OK 3 1\r\n", 150),
-          Say("+OK\r\n") }, Unchecked, -2, nullptr, short_total },
+        { "whole check out of time",
+            { Say(Greeting), Say("+OK\r\n", 150), Say("+OK\r\n", 150), Say("+OK 3 1\r\n", 150), Say("+OK\r\n") },
+            Unchecked, -2, nullptr, short_total },
     };
 }
 

@@ -1,15 +1,15 @@
 // ChkPop as the bar runs it: the counts around a check, the refusal box and when -1 is
 // stored, and checks started by the polling timer and by CheckPOP on threads of their own.
-#include <chrono>
-#include <cstring>
-#include <string>
-#include <thread>
-
 #include "bar/app.h"
 #include "mail/fake_pop3.h"
 #include "mail/pop_settings.h"
 #include "pm/pm.h"
 #include "resources/ids.h"
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -57,10 +57,12 @@ TEST_F(MailThreads, RefusalShowsTheBoxAndStoresMinusOneAfterIt)
         char const* box_text; // nullptr: no box
     };
     Case const cases[] = {
-        { "success", { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"), Say("+OK 3 812\r\n"), Say("+OK\r\n") }, 3, nullptr },
+        { "success", { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"), Say("+OK 3 812\r\n"), Say("+OK\r\n") }, 3,
+            nullptr },
         { "user refused", { Say(Greeting), Say("-ERR\r\n"), Say("+OK\r\n") }, -1, "wrong username" },
-        { "password refused", { Say(Greeting), Say("+OK\r\n"), Say("-ERR [AUTH] Authentication failed.\r\n"),
-          Say("+OK\r\n") }, -1, "wrong passwd" },
+        { "password refused",
+            { Say(Greeting), Say("+OK\r\n"), Say("-ERR [AUTH] Authentication failed.\r\n"), Say("+OK\r\n") }, -1,
+            "wrong passwd" },
         { "server gone", { Say(Greeting), fake::Hangup() }, -2, nullptr },
     };
     for (auto const& c : cases) {
@@ -92,7 +94,7 @@ TEST_F(MailThreads, RefusalShowsTheBoxAndStoresMinusOneAfterIt)
                  EXPECT_EQ(lOldMessages.load(), 7) << c.name;
                  EXPECT_EQ(lMessages.load(), c.stored) << c.name;
              },
-              answer_box });
+            answer_box });
         EXPECT_EQ(boxes, c.box_text ? 1 : 0) << c.name;
         if (c.box_text) {
             EXPECT_EQ(while_up, 7) << c.name << ": the old count stays while the box is up";
@@ -107,7 +109,7 @@ TEST_F(MailThreads, PollingTimerAndCheckPopStartChecksThatTheBarShows)
 {
     auto script = [] {
         return std::vector<fake::Turn> { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"), Say("+OK 3 812\r\n"),
-                                          Say("+OK\r\n") };
+            Say("+OK\r\n") };
     };
     {
         fake::Pop3Server server(script());
@@ -120,11 +122,11 @@ TEST_F(MailThreads, PollingTimerAndCheckPopStartChecksThatTheBarShows)
                  wait_for_result(-2);
                  EXPECT_EQ(lMessages.load(), 3);
              },
-              [&] {
-                  session.advance(settings.ulRefreshSecs * 1000);
-                  EXPECT_NE(std::strstr(szBar, "Mail: 3 "), nullptr) << szBar;
-                  EXPECT_EQ(hcbm, hbm2);
-              } });
+            [&] {
+                session.advance(settings.ulRefreshSecs * 1000);
+                EXPECT_NE(std::strstr(szBar, "Mail: 3 "), nullptr) << szBar;
+                EXPECT_EQ(hcbm, hbm2);
+            } });
     }
     {
         fake::Pop3Server server(script());
@@ -142,7 +144,8 @@ TEST_F(MailThreads, PollingTimerAndCheckPopStartChecksThatTheBarShows)
 // Two checks at once on threads of their own: both run to their ends.
 TEST_F(MailThreads, OverlappingChecksOnTheirOwnThreadsBothFinish)
 {
-    fake::Pop3Server server({ Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"), Say("+OK 4 1\r\n", 100), Say("+OK\r\n") }, 2);
+    fake::Pop3Server server(
+        { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"), Say("+OK 4 1\r\n", 100), Say("+OK\r\n") }, 2);
     point_settings_at(settings, server.port());
     run({ [&] {
         WinSendMsg(hwndMain, WM_COMMAND, MPFROMSHORT(IDM_CHECKPOP), nullptr);

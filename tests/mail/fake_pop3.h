@@ -4,16 +4,15 @@
 #pragma once
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace fake {
@@ -114,8 +113,7 @@ private:
             send(fd, t.text.data(), t.text.size(), MSG_NOSIGNAL);
         }
         // Whatever else comes, until the client closes.
-        while (!session.client_closed && take(fd, session)) {
-        }
+        while (!session.client_closed && take(fd, session)) { }
         close(fd);
     }
 

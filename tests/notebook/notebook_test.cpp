@@ -1,12 +1,12 @@
 // The settings notebook in the running program: what opening it shows, what Apply stores,
 // what closing drops, and the controls that act at once.
-#include <string>
-
 #include "bar/app.h"
 #include "controls/controls.h"
 #include "pm/ctls.h"
 #include "resources/ids.h"
 #include "shell/text.h"
+
+#include <string>
 
 namespace {
 
@@ -34,13 +34,16 @@ std::string item_text(HWND page, ULONG id)
     return text;
 }
 
-bool checked(HWND page, ULONG id) { return SHORT1FROMMR(WinSendDlgItemMsg(page, id, BM_QUERYCHECK, nullptr, nullptr)) == 1; }
+bool checked(HWND page, ULONG id)
+{
+    return SHORT1FROMMR(WinSendDlgItemMsg(page, id, BM_QUERYCHECK, nullptr, nullptr)) == 1;
+}
 
 // What a user's click on a check box or radio button tells the page.
 void click(HWND page, ULONG id)
 {
-    WinSendMsg(page, WM_CONTROL, MPFROM2SHORT(static_cast<USHORT>(id), BN_CLICKED),
-               MPFROMHWND(WinWindowFromID(page, id)));
+    WinSendMsg(
+        page, WM_CONTROL, MPFROM2SHORT(static_cast<USHORT>(id), BN_CLICKED), MPFROMHWND(WinWindowFromID(page, id)));
 }
 
 std::optional<std::uint64_t> period(ULONG id) { return pm::timer_period(hwndMain, id); }
@@ -99,23 +102,24 @@ TEST_F(Notebook, ApplyWithoutTouchingStoresEveryValueUnchangedAndRestartsTimer2)
     settings.usPopPort = 995;
     settings.ulPollMinutes = 5;
     SETTINGS before {};
-    run({ open_settings, [&] {
-             before = myset;
-             press_apply();
-         },
-          [&] {
-              EXPECT_FALSE(dialog()) << "Apply closes the dialog";
-              EXPECT_STREQ(myset.szMailer, before.szMailer);
-              EXPECT_EQ(std::strlen(myset.szMailer), 255u) << "cut only by the record's field";
-              EXPECT_STREQ(myset.szMailerDir, before.szMailerDir);
-              EXPECT_STREQ(myset.szMailerParams, before.szMailerParams);
-              EXPECT_STREQ(myset.szPopServer, before.szPopServer);
-              EXPECT_STREQ(myset.szPopUser, before.szPopUser);
-              EXPECT_STREQ(myset.szPopPassword, before.szPopPassword);
-              EXPECT_EQ(myset.usPopPort, 995);
-              EXPECT_EQ(myset.ulPollMinutes, 5u);
-              EXPECT_EQ(period(2), 300000u) << "timer 2 runs after Apply, mail checking off or not";
-          } });
+    run({ open_settings,
+        [&] {
+            before = myset;
+            press_apply();
+        },
+        [&] {
+            EXPECT_FALSE(dialog()) << "Apply closes the dialog";
+            EXPECT_STREQ(myset.szMailer, before.szMailer);
+            EXPECT_EQ(std::strlen(myset.szMailer), 255u) << "cut only by the record's field";
+            EXPECT_STREQ(myset.szMailerDir, before.szMailerDir);
+            EXPECT_STREQ(myset.szMailerParams, before.szMailerParams);
+            EXPECT_STREQ(myset.szPopServer, before.szPopServer);
+            EXPECT_STREQ(myset.szPopUser, before.szPopUser);
+            EXPECT_STREQ(myset.szPopPassword, before.szPopPassword);
+            EXPECT_EQ(myset.usPopPort, 995);
+            EXPECT_EQ(myset.ulPollMinutes, 5u);
+            EXPECT_EQ(period(2), 300000u) << "timer 2 runs after Apply, mail checking off or not";
+        } });
 }
 
 TEST_F(Notebook, ClosingDropsTheEntriesButKeepsImmediateChanges)
@@ -123,56 +127,59 @@ TEST_F(Notebook, ClosingDropsTheEntriesButKeepsImmediateChanges)
     CopyText(settings.szPopServer, "old.example.org");
     settings.fShowDate = 0;
     settings.ulPollMinutes = 3;
-    run({ open_settings, [&] {
-             WinSetDlgItemText(pop_page(), 205, "new.example.org");
-             WinSendDlgItemMsg(pop_page(), 201, SPBM_SETCURRENTVALUE, MPFROMLONG(10), nullptr);
-             click(display_page(), 106);
-             close_dialog();
-         },
-          [&] {
-              EXPECT_FALSE(dialog());
-              EXPECT_STREQ(myset.szPopServer, "old.example.org");
-              EXPECT_EQ(myset.ulPollMinutes, 3u);
-              EXPECT_EQ(myset.fShowDate, 1);
-              EXPECT_FALSE(period(2)) << "closing restarts no timer";
-          } });
+    run({ open_settings,
+        [&] {
+            WinSetDlgItemText(pop_page(), 205, "new.example.org");
+            WinSendDlgItemMsg(pop_page(), 201, SPBM_SETCURRENTVALUE, MPFROMLONG(10), nullptr);
+            click(display_page(), 106);
+            close_dialog();
+        },
+        [&] {
+            EXPECT_FALSE(dialog());
+            EXPECT_STREQ(myset.szPopServer, "old.example.org");
+            EXPECT_EQ(myset.ulPollMinutes, 3u);
+            EXPECT_EQ(myset.fShowDate, 1);
+            EXPECT_FALSE(period(2)) << "closing restarts no timer";
+        } });
 }
 
 TEST_F(Notebook, ApplyStoresEditedEntriesAndThePollingInterval)
 {
-    run({ open_settings, [&] {
-             WinSetDlgItemText(pop_page(), 205, "pop.example.net");
-             WinSetDlgItemText(pop_page(), 207, "1110");
-             WinSetDlgItemText(mailer_page(), 220, "/usr/local/bin/reader");
-             WinSendDlgItemMsg(pop_page(), 201, SPBM_SETCURRENTVALUE, MPFROMLONG(10), nullptr);
-             press_apply();
-         },
-          [&] {
-              EXPECT_STREQ(myset.szPopServer, "pop.example.net");
-              EXPECT_EQ(myset.usPopPort, 1110);
-              EXPECT_STREQ(myset.szMailer, "/usr/local/bin/reader");
-              EXPECT_EQ(myset.ulPollMinutes, 10u);
-              EXPECT_EQ(period(2), 600000u);
-          } });
+    run({ open_settings,
+        [&] {
+            WinSetDlgItemText(pop_page(), 205, "pop.example.net");
+            WinSetDlgItemText(pop_page(), 207, "1110");
+            WinSetDlgItemText(mailer_page(), 220, "/usr/local/bin/reader");
+            WinSendDlgItemMsg(pop_page(), 201, SPBM_SETCURRENTVALUE, MPFROMLONG(10), nullptr);
+            press_apply();
+        },
+        [&] {
+            EXPECT_STREQ(myset.szPopServer, "pop.example.net");
+            EXPECT_EQ(myset.usPopPort, 1110);
+            EXPECT_STREQ(myset.szMailer, "/usr/local/bin/reader");
+            EXPECT_EQ(myset.ulPollMinutes, 10u);
+            EXPECT_EQ(period(2), 600000u);
+        } });
 }
 
 TEST_F(Notebook, MailCheckingBoxStartsAndStopsTimer2WithTheStoredInterval)
 {
     settings.fCheckMail = 0;
     settings.ulPollMinutes = 3;
-    run({ open_settings, [&] {
-             WinSendDlgItemMsg(pop_page(), 201, SPBM_SETCURRENTVALUE, MPFROMLONG(10), nullptr);
-             click(pop_page(), 113);
-             EXPECT_EQ(myset.fCheckMail, 1);
-             EXPECT_TRUE(checked(pop_page(), 113));
-             EXPECT_EQ(period(2), 180000u) << "the stored interval, not the spin button's";
-             click(pop_page(), 113);
-             EXPECT_EQ(myset.fCheckMail, 0);
-             EXPECT_FALSE(period(2));
-             click(pop_page(), 113);
-             press_apply();
-         },
-          [&] { EXPECT_EQ(period(2), 600000u); } });
+    run({ open_settings,
+        [&] {
+            WinSendDlgItemMsg(pop_page(), 201, SPBM_SETCURRENTVALUE, MPFROMLONG(10), nullptr);
+            click(pop_page(), 113);
+            EXPECT_EQ(myset.fCheckMail, 1);
+            EXPECT_TRUE(checked(pop_page(), 113));
+            EXPECT_EQ(period(2), 180000u) << "the stored interval, not the spin button's";
+            click(pop_page(), 113);
+            EXPECT_EQ(myset.fCheckMail, 0);
+            EXPECT_FALSE(period(2));
+            click(pop_page(), 113);
+            press_apply();
+        },
+        [&] { EXPECT_EQ(period(2), 600000u); } });
 }
 
 TEST_F(Notebook, OptionsPageActsAtOnce)
@@ -248,8 +255,8 @@ TEST_F(Notebook, SliderSetsTheRefreshTime)
              HWND slider = WinWindowFromID(options_page(), 103);
              ASSERT_TRUE(slider);
              auto arm = [&] {
-                 return LONGFROMMR(WinSendMsg(slider, SLM_QUERYSLIDERINFO,
-                                              MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), nullptr));
+                 return LONGFROMMR(WinSendMsg(
+                     slider, SLM_QUERYSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), nullptr));
              };
              EXPECT_EQ(arm(), 2u) << "3 s stands on the third increment";
              struct Case {
@@ -258,7 +265,7 @@ TEST_F(Notebook, SliderSetsTheRefreshTime)
              };
              for (Case c : { Case { 9, 10 }, Case { 0, 1 }, Case { 2, 3 } }) {
                  WinSendMsg(slider, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE),
-                            MPFROMSHORT(c.increment));
+                     MPFROMSHORT(c.increment));
                  WinSendMsg(options_page(), WM_CONTROL, MPFROM2SHORT(103, SLN_CHANGE), MPFROMHWND(slider));
                  EXPECT_EQ(myset.ulRefreshSecs, c.seconds) << "increment " << c.increment;
                  EXPECT_EQ(period(1), c.seconds * 1000) << "increment " << c.increment;
@@ -289,15 +296,14 @@ TEST_F(Notebook, TheBarKeepsRefreshingWhileTheDialogIsOpen)
     settings.fShowSeconds = 1;
     settings.ulRefreshSecs = 1;
     std::string before;
-    run({ open_settings,
-          [&] {
-              before = szBar;
-              session.clock().set_wall_time(1798207509 + 5);
-              session.advance(1000);
-              EXPECT_NE(std::string(szBar), before) << "timer 1 ran inside the dialog's loop";
-              EXPECT_TRUE(dialog());
-              close_dialog();
-          } });
+    run({ open_settings, [&] {
+             before = szBar;
+             session.clock().set_wall_time(1798207509 + 5);
+             session.advance(1000);
+             EXPECT_NE(std::string(szBar), before) << "timer 1 ran inside the dialog's loop";
+             EXPECT_TRUE(dialog());
+             close_dialog();
+         } });
 }
 
 TEST_F(Notebook, AboutPageShowsTheVersionLineWithinThePage)
@@ -322,14 +328,15 @@ TEST_F(Notebook, AboutPageShowsTheVersionLineWithinThePage)
 
 TEST_F(Notebook, SecondSettingsCommandBringsTheOpenDialogForward)
 {
-    run({ open_settings, [&] {
-             HWND first = dialog();
-             ASSERT_TRUE(first);
-             WinSendMsg(hwndMain, WM_COMMAND, MPFROMSHORT(IDM_SETTINGS), MPFROM2SHORT(CMDSRC_MENU, FALSE));
-             EXPECT_EQ(dialog(), first);
-             close_dialog();
-         },
-          [&] { EXPECT_FALSE(dialog()); } });
+    run({ open_settings,
+        [&] {
+            HWND first = dialog();
+            ASSERT_TRUE(first);
+            WinSendMsg(hwndMain, WM_COMMAND, MPFROMSHORT(IDM_SETTINGS), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+            EXPECT_EQ(dialog(), first);
+            close_dialog();
+        },
+        [&] { EXPECT_FALSE(dialog()); } });
 }
 
 }
@@ -357,19 +364,19 @@ TEST_F(Notebook, FindPutsTheChosenFileIntoThePathEntryAndCancelChangesNothing)
     for (auto const& c : cases) {
         std::string chosen;
         run({ open_settings,
-              [&] { WinPostMsg(mailer_page(), WM_COMMAND, MPFROMSHORT(223), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE)); },
-              [&] {
-                  HWND file_dialog = focus_top_level();
-                  ASSERT_NE(file_dialog, dialog()) << c.name << ": the file dialog is up";
-                  // The fake kernel lists its names in capitals.
-                  WinSetDlgItemText(file_dialog, controls::FILEDLG_NAME, "READER");
-                  WinPostMsg(file_dialog, WM_COMMAND, MPFROMSHORT(static_cast<USHORT>(c.button)),
-                             MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
-              },
-              [&] {
-                  chosen = item_text(mailer_page(), 220);
-                  close_dialog();
-              } });
+            [&] { WinPostMsg(mailer_page(), WM_COMMAND, MPFROMSHORT(223), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE)); },
+            [&] {
+                HWND file_dialog = focus_top_level();
+                ASSERT_NE(file_dialog, dialog()) << c.name << ": the file dialog is up";
+                // The fake kernel lists its names in capitals.
+                WinSetDlgItemText(file_dialog, controls::FILEDLG_NAME, "READER");
+                WinPostMsg(file_dialog, WM_COMMAND, MPFROMSHORT(static_cast<USHORT>(c.button)),
+                    MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+            },
+            [&] {
+                chosen = item_text(mailer_page(), 220);
+                close_dialog();
+            } });
         if (c.button == DID_OK) {
             EXPECT_EQ(chosen, "/usr/bin/READER") << c.name << ": opened in the stored path's folder";
         } else {

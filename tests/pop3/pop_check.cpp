@@ -2,13 +2,13 @@
 // command line, and prints what it found: the count (or -1, -2), then the refusal if any.
 //
 //   pop_check SERVER PORT USER PASSWORD
+#include "mail/pop3/check.h"
+#include "shell/text.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include "mail/pop3/check.h"
-#include "shell/text.h"
 
 int main(int argc, char** argv)
 {

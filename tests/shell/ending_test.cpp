@@ -1,11 +1,11 @@
 // Ending is once: a burst of signals closes and saves once; a display that goes away answers
 // the box it cannot show at once, with its text on stderr, and the program still ends.
+#include "bar/app.h"
+#include "resources/ids.h"
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-
-#include "bar/app.h"
-#include "resources/ids.h"
 
 namespace {
 
@@ -36,18 +36,19 @@ TEST_F(Ending, SignalBurstClosesAndSavesOnce)
         boxes += count_boxes(session);
         session.key(VK_ENTER);
     };
-    int rc = run({
-                     [&] {
-                         block_the_settings_file();
-                         int const signals[] = { SIGTERM, SIGINT, SIGHUP };
-                         for (int k = 0; k < 50; ++k)
-                             std::raise(signals[k % 3]);
-                     },
-                     dismiss,
-                     dismiss, // only for a second save
-                     dismiss,
-                 },
-                 true, 2);
+    int rc = run(
+        {
+            [&] {
+                block_the_settings_file();
+                int const signals[] = { SIGTERM, SIGINT, SIGHUP };
+                for (int k = 0; k < 50; ++k)
+                    std::raise(signals[k % 3]);
+            },
+            dismiss,
+            dismiss, // only for a second save
+            dismiss,
+        },
+        true, 2);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(boxes, 1);
 }
@@ -75,13 +76,14 @@ TEST_F(Ending, LostDisplayAnswersTheBoxAtOnce)
                          },
                          [&] { boxes += count_boxes(session); },
                      },
-                     true, c.close_first ? 2 : 1);
+            true, c.close_first ? 2 : 1);
         std::string const err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(rc, 0) << c.name;
         EXPECT_EQ(boxes, c.close_first ? 1 : 0) << c.name;
         EXPECT_TRUE(pm::display_lost()) << c.name;
         if (!c.close_first) {
-            EXPECT_NE(err.find("file error: couldn't open file for saving"), std::string::npos) << c.name << ": " << err;
+            EXPECT_NE(err.find("file error: couldn't open file for saving"), std::string::npos)
+                << c.name << ": " << err;
         }
         std::filesystem::remove_all(SettingsFileName);
     }

@@ -1,11 +1,11 @@
 // The real start-up, loop and teardown: drive count, the frame as the settings ask for it,
 // closing from the menu, and a close that can't save.
+#include "bar/app.h"
+#include "resources/ids.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-
-#include "bar/app.h"
-#include "resources/ids.h"
 
 namespace {
 
@@ -143,18 +143,20 @@ TEST_F(Program, CloseThatCannotSaveShowsTheBoxOnceAndEnds)
             + count_top_levels(session, display::Role::Dialog, "file error");
         session.key(VK_ENTER);
     };
-    int rc = run({
-        [&] {
-            std::filesystem::remove(SettingsFileName);
-            std::filesystem::create_directory(SettingsFileName);
-            std::ofstream(std::string(SettingsFileName) + "/keep") << "x";
-            // Sent, not clicked: the loop must see the WM_QUIT that Close posts.
-            WinSendMsg(hwndMain, WM_COMMAND, MPFROMSHORT(IDM_CLOSE), nullptr);
+    int rc = run(
+        {
+            [&] {
+                std::filesystem::remove(SettingsFileName);
+                std::filesystem::create_directory(SettingsFileName);
+                std::ofstream(std::string(SettingsFileName) + "/keep") << "x";
+                // Sent, not clicked: the loop must see the WM_QUIT that Close posts.
+                WinSendMsg(hwndMain, WM_COMMAND, MPFROMSHORT(IDM_CLOSE), nullptr);
+            },
+            dismiss,
+            dismiss, // only for a second box
+            dismiss,
         },
-        dismiss,
-        dismiss, // only for a second box
-        dismiss,
-    }, true, 2);
+        true, 2);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(boxes, 1);
     EXPECT_TRUE(std::filesystem::is_directory(SettingsFileName));
@@ -165,7 +167,8 @@ TEST_F(Program, CloseThatCannotSaveShowsTheBoxOnceAndEnds)
     display::Rect at {};
     bool titlebar = true;
     boxes = 0;
-    run({
+    run(
+        {
             [&] {
                 loaded = myset;
                 at = frame_rect();

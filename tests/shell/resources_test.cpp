@@ -1,19 +1,18 @@
 // The program's resources as the platform finds them: pictures, the popup menu, and an
 // enlarged PNG of every picture (under $ORVEL_ARTIFACTS, /tmp/orvel-artifacts by default) to look at.
-#include <cairo.h>
-#include <gtest/gtest.h>
+#include "base/resource.h"
+#include "resources/ids.h"
 
 #include <algorithm>
+#include <cairo.h>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <string>
 #include <string_view>
-
-#include "base/resource.h"
-#include "resources/ids.h"
 
 namespace {
 
@@ -27,17 +26,16 @@ struct PictureCase {
 };
 
 constexpr PictureCase pictures[] = {
+    // clang-format off
     // name       type        id           cx  cy  colours tiles
     { "icon",     RT_POINTER, IDI_ORVEL,   40, 40, 16,     1, 1 },
     { "pattern",  RT_BITMAP,  IDB_PATTERN, 20, 20, 256,    4, 3 },
     { "nomail",   RT_BITMAP,  IDB_NOMAIL,  14, 10, 16,     1, 1 },
     { "newmail",  RT_BITMAP,  IDB_NEWMAIL, 14, 10, 16,     1, 1 },
 };
+// clang-format on
 
-PICTURE const* find_picture(ULONG type, ULONG id)
-{
-    return static_cast<PICTURE const*>(base::find_resource(type, id));
-}
+PICTURE const* find_picture(ULONG type, ULONG id) { return static_cast<PICTURE const*>(base::find_resource(type, id)); }
 
 ULONG colour_at(PICTURE const& picture, int x, int y)
 {

@@ -1,20 +1,19 @@
 // The settings record against its file layout, built byte by byte from the offset table.
-#include <gtest/gtest.h>
+#include "shell/settings.h"
+#include "support/temp_dir.h"
 
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sys/stat.h>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
-#include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-
-#include "shell/settings.h"
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -34,7 +33,8 @@ void put_text(Bytes& b, std::size_t at, char const* s) { std::memcpy(&b[at], s, 
 
 void write_file(std::string const& path, Bytes const& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 Bytes read_file(std::string const& path)
@@ -47,15 +47,42 @@ Bytes read_file(std::string const& path)
 Bytes fixture()
 {
     Bytes b(1176, 0);
-    put32(b, 0x00, 0x11); put32(b, 0x04, 41); put32(b, 0x08, 333); put32(b, 0x0C, 123); put32(b, 0x10, 456);
-    put32(b, 0x24, 0); put32(b, 0x28, 7); put32(b, 0x2C, 1); b[0x30] = 'D';
-    put32(b, 0x34, 2); put32(b, 0x38, 1); put32(b, 0x3C, 0); put32(b, 0x40, 1); put32(b, 0x44, 0);
-    put32(b, 0x48, 1); put32(b, 0x4C, 0); put32(b, 0x50, 1); put32(b, 0x54, 1); put32(b, 0x58, 0);
-    put32(b, 0x5C, 1); put32(b, 0x60, 0); put32(b, 0x64, 1); put32(b, 0x68, 0x123456); put32(b, 0x6C, 0xABCDEF);
-    put_text(b, 0x70, "10.DejaVu Sans"); put32(b, 0xB4, 12); put32(b, 0xB8, 8); put32(b, 0xBC, 2);
-    put_text(b, 0xC0, "pop.example.test"); put16(b, 0x140, 1110); put_text(b, 0x142, "alice");
-    put_text(b, 0x182, "secret1"); put_text(b, 0x192, "/usr/bin/mailer"); put_text(b, 0x292, "/tmp");
-    put_text(b, 0x392, "-check"); put32(b, 0x494, 45);
+    put32(b, 0x00, 0x11);
+    put32(b, 0x04, 41);
+    put32(b, 0x08, 333);
+    put32(b, 0x0C, 123);
+    put32(b, 0x10, 456);
+    put32(b, 0x24, 0);
+    put32(b, 0x28, 7);
+    put32(b, 0x2C, 1);
+    b[0x30] = 'D';
+    put32(b, 0x34, 2);
+    put32(b, 0x38, 1);
+    put32(b, 0x3C, 0);
+    put32(b, 0x40, 1);
+    put32(b, 0x44, 0);
+    put32(b, 0x48, 1);
+    put32(b, 0x4C, 0);
+    put32(b, 0x50, 1);
+    put32(b, 0x54, 1);
+    put32(b, 0x58, 0);
+    put32(b, 0x5C, 1);
+    put32(b, 0x60, 0);
+    put32(b, 0x64, 1);
+    put32(b, 0x68, 0x123456);
+    put32(b, 0x6C, 0xABCDEF);
+    put_text(b, 0x70, "10.DejaVu Sans");
+    put32(b, 0xB4, 12);
+    put32(b, 0xB8, 8);
+    put32(b, 0xBC, 2);
+    put_text(b, 0xC0, "pop.example.test");
+    put16(b, 0x140, 1110);
+    put_text(b, 0x142, "alice");
+    put_text(b, 0x182, "secret1");
+    put_text(b, 0x192, "/usr/bin/mailer");
+    put_text(b, 0x292, "/tmp");
+    put_text(b, 0x392, "-check");
+    put32(b, 0x494, 45);
     return b;
 }
 
@@ -112,12 +139,22 @@ TEST_F(SettingsFile, MissingFileGivesTheDefaults)
 {
     LoadSettings();
     Bytes expected(1176, 0);
-    put32(expected, 0x04, 30); put32(expected, 0x08, 300); put32(expected, 0x0C, 200); put32(expected, 0x10, 20);
-    put32(expected, 0x24, 1); put32(expected, 0x28, 3); put32(expected, 0x2C, 2); expected[0x30] = 'C';
+    put32(expected, 0x04, 30);
+    put32(expected, 0x08, 300);
+    put32(expected, 0x0C, 200);
+    put32(expected, 0x10, 20);
+    put32(expected, 0x24, 1);
+    put32(expected, 0x28, 3);
+    put32(expected, 0x2C, 2);
+    expected[0x30] = 'C';
     for (std::size_t flag : { 0x34, 0x38, 0x3C, 0x40, 0x44, 0x48, 0x4C, 0x50, 0x58, 0x60, 0xBC })
         put32(expected, flag, 1);
-    put32(expected, 0x68, 0x00FF00); put_text(expected, 0x70, "9.WarpSans Bold");
-    put32(expected, 0xB4, 10); put32(expected, 0xB8, 5); put16(expected, 0x140, 110); put32(expected, 0x494, 3);
+    put32(expected, 0x68, 0x00FF00);
+    put_text(expected, 0x70, "9.WarpSans Bold");
+    put32(expected, 0xB4, 10);
+    put32(expected, 0xB8, 5);
+    put16(expected, 0x140, 110);
+    put32(expected, 0x494, 3);
     Bytes actual(reinterpret_cast<unsigned char const*>(&myset), reinterpret_cast<unsigned char const*>(&myset) + 1176);
     EXPECT_EQ(actual, expected);
 }
@@ -160,7 +197,8 @@ TEST_F(SettingsFile, SaveThenLoadIsByteExactAndANewFileIsTheOwners)
     LoadSettings();
     SaveSettings(NULLHANDLE, NULLHANDLE);
     auto perms = std::filesystem::status(path).permissions();
-    EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(
+        perms & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     write_file(path, fixture());
     LoadSettings();
     SaveSettings(NULLHANDLE, NULLHANDLE);
@@ -178,19 +216,27 @@ TEST_F(SettingsFile, SaveKeepsWhatStandsThere)
     struct Case {
         char const* name;
         std::function<void()> make;
-        bool defaults;   // the load found no file
+        bool defaults; // the load found no file
         std::function<void()> check;
     } const cases[] = {
-        { "FIFO", [&] { mkfifo(path.c_str(), 0600); }, true,
-          [&] { EXPECT_TRUE(std::filesystem::is_fifo(path)); } },
-        { "mode 0644", [&] { write_file(path, fixture()); std::filesystem::permissions(path, std::filesystem::perms(0644)); },
-          false, [&] { EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0644)); } },
-        { "symbolic link", [&] { write_file(path + ".real", fixture()); std::filesystem::create_symlink("orvel.cnf.real", path); },
-          false, [&] {
-              EXPECT_TRUE(std::filesystem::is_symlink(path));
-              EXPECT_EQ(read_file(path + ".real").size(), 1176u);
-              EXPECT_EQ(read_file(path + ".real")[0x494], 77);
-          } },
+        { "FIFO", [&] { mkfifo(path.c_str(), 0600); }, true, [&] { EXPECT_TRUE(std::filesystem::is_fifo(path)); } },
+        { "mode 0644",
+            [&] {
+                write_file(path, fixture());
+                std::filesystem::permissions(path, std::filesystem::perms(0644));
+            },
+            false, [&] { EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0644)); } },
+        { "symbolic link",
+            [&] {
+                write_file(path + ".real", fixture());
+                std::filesystem::create_symlink("orvel.cnf.real", path);
+            },
+            false,
+            [&] {
+                EXPECT_TRUE(std::filesystem::is_symlink(path));
+                EXPECT_EQ(read_file(path + ".real").size(), 1176u);
+                EXPECT_EQ(read_file(path + ".real")[0x494], 77);
+            } },
     };
     for (auto const& c : cases) {
         std::filesystem::remove(path);

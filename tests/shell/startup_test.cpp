@@ -1,11 +1,10 @@
 // The steps of start-up that come before the window system: title, swap name, drive count,
 // frame flags.
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "shell/globals.h"
 #include "shell/orvel.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 

@@ -1,12 +1,11 @@
 // The bounded copies: a field without a terminator is read no further than its own size.
-#include <gtest/gtest.h>
+#include "shell/text.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <vector>
-
-#include "shell/text.h"
 
 namespace {
 
@@ -67,7 +66,8 @@ TEST(Text, ScaledFiguresAreWhatPrintfWrites)
         int wrong = 0;
         for (unsigned long count : counts) {
             char expected[40];
-            std::snprintf(expected, sizeof expected, form.printf_form, static_cast<double>(count) / (1ull << form.shift));
+            std::snprintf(
+                expected, sizeof expected, form.printf_form, static_cast<double>(count) / (1ull << form.shift));
             char got[40];
             *FormatScaled(got, count, form.shift, form.one_decimal) = '\0';
             if (std::strcmp(got, expected) != 0 && wrong++ < 5)
@@ -80,8 +80,8 @@ TEST(Text, ScaledFiguresAreWhatPrintfWrites)
 
 TEST(Text, DecimalsAreWhatPrintfWrites)
 {
-    long long const values[] = { 0, 1, 7, 9, 10, 59, 99, 100, 2026, -1, -7, -10, -123, 4294967295ll,
-                                 2147483647ll, -2147483648ll, 9223372036854775807ll, -9223372036854775807ll - 1 };
+    long long const values[] = { 0, 1, 7, 9, 10, 59, 99, 100, 2026, -1, -7, -10, -123, 4294967295ll, 2147483647ll,
+        -2147483648ll, 9223372036854775807ll, -9223372036854775807ll - 1 };
     for (long long value : values) {
         for (int width : { 0, 1, 2, 3, 5 }) {
             char expected[32];

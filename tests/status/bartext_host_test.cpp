@@ -1,5 +1,13 @@
 // BarText on the host kernel: each item checked against /proc/meminfo, /proc/uptime,
 // statvfs("/") and the clock, allowing for what changes between the reads.
+#include "kernel/host/host.h"
+#include "kernel/kernel.h"
+#include "mail/mail.h"
+#include "shell/globals.h"
+#include "shell/settings.h"
+#include "shell/text.h"
+#include "status/bartext.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,14 +17,6 @@
 #include <sstream>
 #include <string>
 #include <sys/statvfs.h>
-
-#include "kernel/host/host.h"
-#include "kernel/kernel.h"
-#include "mail/mail.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
-#include "shell/text.h"
-#include "status/bartext.h"
 
 namespace {
 
@@ -51,9 +51,15 @@ std::string date_and_time(std::time_t t, kernel::Country const& country)
     int year = now.tm_year + 1900, month = now.tm_mon + 1, day = now.tm_mday;
     char sep = country.date_separator;
     switch (country.date_order) {
-    case kernel::DateOrder::MonthDayYear: std::snprintf(date, sizeof date, "%d%c%d%c%d", month, sep, day, sep, year); break;
-    case kernel::DateOrder::DayMonthYear: std::snprintf(date, sizeof date, "%d%c%d%c%d", day, sep, month, sep, year); break;
-    default: std::snprintf(date, sizeof date, "%d%c%d%c%d", year, sep, month, sep, day); break;
+    case kernel::DateOrder::MonthDayYear:
+        std::snprintf(date, sizeof date, "%d%c%d%c%d", month, sep, day, sep, year);
+        break;
+    case kernel::DateOrder::DayMonthYear:
+        std::snprintf(date, sizeof date, "%d%c%d%c%d", day, sep, month, sep, year);
+        break;
+    default:
+        std::snprintf(date, sizeof date, "%d%c%d%c%d", year, sep, month, sep, day);
+        break;
     }
     char time[32];
     if (country.time_format == 0) {
@@ -97,9 +103,9 @@ TEST(BarTextHost, ItemsAgreeWithTheSystem)
     unsigned days = 0, hours = 0, minutes = 0;
     std::size_t at = text.find("VMem:");
     ASSERT_NE(at, std::string::npos);
-    ASSERT_EQ(std::sscanf(text.c_str() + at, "VMem: %lfM  PMem: %lfM Swap: %lfM UpTime: %ud %uh %um C: %lfM  ",
-                          &vmem, &pmem, &swap, &days, &hours, &minutes, &disk),
-              7);
+    ASSERT_EQ(std::sscanf(text.c_str() + at, "VMem: %lfM  PMem: %lfM Swap: %lfM UpTime: %ud %uh %um C: %lfM  ", &vmem,
+                  &pmem, &swap, &days, &hours, &minutes, &disk),
+        7);
 
     expect_near_mib("VMem", vmem, meminfo_mib("MemAvailable") + meminfo_mib("SwapFree"));
     expect_near_mib("PMem", pmem, meminfo_mib("MemAvailable"));

@@ -1,11 +1,5 @@
 // BarText on the fake kernel and a manual clock: every item's form, the mail step, and the
 // texts worked out by hand.
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <gtest/gtest.h>
-#include <string>
-
 #include "bar/bar.h"
 #include "base/clock.h"
 #include "kernel/fake/fake_kernel.h"
@@ -15,6 +9,12 @@
 #include "shell/text.h"
 #include "status/bartext.h"
 #include "status/pm_session.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -99,6 +99,7 @@ TEST_F(BarTextTest, Clock)
         UCHAR time_format;
         bool seconds;
         char const* item;
+        // clang-format off
     } const rows[] = {
         { 0, 5, 0, 0, false, "12:05a" },   { 11, 59, 0, 0, false, "11:59a" },
         { 12, 5, 0, 0, false, "12:05p" },  { 13, 7, 9, 0, false, "1:07p" },
@@ -108,6 +109,7 @@ TEST_F(BarTextTest, Clock)
         { 0, 0, 0, 1, false, "00:00" },    { 12, 0, 5, 1, true, "12:00:05" },
         { 9, 3, 7, 2, true, "?time?" },    { 9, 3, 7, 255, false, "?time?" },
     };
+    // clang-format on
     myset.fShowTime = 1;
     for (auto const& row : rows) {
         set_time(2026, 6, 1, row.hour, row.minute, row.second);
@@ -124,10 +126,8 @@ TEST_F(BarTextTest, DateOrdersAndSeparators)
         char separator;
         char const* item;
     } const rows[] = {
-        { DateOrder::MonthDayYear, '/', "1/5/2026" },
-        { DateOrder::DayMonthYear, '.', "5.1.2026" },
-        { DateOrder::YearMonthDay, '-', "2026-1-5" },
-        { static_cast<DateOrder>(3), '/', "?date?" },
+        { DateOrder::MonthDayYear, '/', "1/5/2026" }, { DateOrder::DayMonthYear, '.', "5.1.2026" },
+        { DateOrder::YearMonthDay, '-', "2026-1-5" }, { static_cast<DateOrder>(3), '/', "?date?" },
         { static_cast<DateOrder>(0x100), '/', "1/5/2026" }, // only the low byte counts
     };
     myset.fShowDate = 1;
@@ -181,8 +181,8 @@ TEST_F(BarTextTest, Units)
         { 2, 0, "VMem: 0.0M" },
         { 1, 4294967295u, "VMem: 4194304K" },
         { 2, 4294967295u, "VMem: 4096.0M" },
-        { 1, 1536, "VMem: 2K" },               // printf rounds half to even: 1.5 -> 2
-        { 1, 2560, "VMem: 2K" },               // 2.5 -> 2
+        { 1, 1536, "VMem: 2K" }, // printf rounds half to even: 1.5 -> 2
+        { 1, 2560, "VMem: 2K" }, // 2.5 -> 2
         // A damaged setting shows whole bytes and a blank for the unit letter.
         { 0, 157286400, "VMem: 157286400 " },
         { 3, 157286400, "VMem: 157286400 " },
@@ -217,6 +217,7 @@ TEST_F(BarTextTest, MailStep)
         LONG old_count, count;
         char const* text;
         HBITMAP button;
+        // clang-format off
     } const rows[] = {
         { -2, -2, "  ", Untouched },              // no check has ended yet
         { -2, 3, " Mail: 3  ", NewMail },
@@ -228,6 +229,7 @@ TEST_F(BarTextTest, MailStep)
         { 3, 3, "  ", Untouched },                // the same count, or a check running
         { 0, 2147483647, " Mail: 2147483647  ", NewMail },
     };
+    // clang-format on
     for (auto const& row : rows) {
         lOldMessages = row.old_count;
         lMessages = row.count;
@@ -300,8 +302,9 @@ TEST_F(BarTextTest, LongestText)
     set_time(2026, 12, 22, 12, 59, 59);
     myset.ulUnits = 1;
     std::string text = compose();
-    EXPECT_EQ(text, " 12/22/2026 12:59:59p VMem: 4194304K  PMem: 4194304K Swap: 4194304K UpTime: 49d 16h 59m "
-                    "C: 4194304K Mail: 1234567890  ");
+    EXPECT_EQ(text,
+        " 12/22/2026 12:59:59p VMem: 4194304K  PMem: 4194304K Swap: 4194304K UpTime: 49d 16h 59m "
+        "C: 4194304K Mail: 1234567890  ");
     EXPECT_EQ(text.size(), 118u);
     myset.ulUnits = 2;
     EXPECT_EQ(compose().size(), 114u);

@@ -2,12 +2,12 @@
 // BarText puts its bitmap on the button through the button's own window parameters.
 #pragma once
 
-#include <memory>
-
 #include "display/headless/headless.h"
 #include "pm/ctls.h"
 #include "pm/win.h"
 #include "system/startup.h"
+
+#include <memory>
 
 class PmSession {
 public:
@@ -30,7 +30,7 @@ public:
     static HWND create_button()
     {
         return WinCreateWindow(HWND_DESKTOP, WC_BUTTON, "", BS_PUSHBUTTON | BS_BITMAP, 0, 0, 17, 17, NULLHANDLE,
-                               HWND_TOP, 22, nullptr, nullptr);
+            HWND_TOP, 22, nullptr, nullptr);
     }
 
     // The bitmap the button shows now.

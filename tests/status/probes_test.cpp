@@ -1,10 +1,10 @@
 // The probes over the fake kernel: free space, usable drives, file sizes, CONFIG.SYS.
-#include <gtest/gtest.h>
-#include <string>
-
 #include "kernel/fake/fake_kernel.h"
 #include "shell/globals.h"
 #include "status/probes.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -41,7 +41,13 @@ TEST_F(Probes, FreeSpaceSaturatesAtFourGiB)
         { "zero sectors per unit", with_allocation(0, 512, 1000), 0 },
         { "zero bytes per sector", with_allocation(8, 0, 1000), 0 },
         { "not ready", Drive::no_medium(), 0 },
-        { "query fails", [] { Drive d = Drive::disk("HPFS", 1000); d.fs_info_error = ERROR_ACCESS_DENIED; return d; }(), 0 },
+        { "query fails",
+            [] {
+                Drive d = Drive::disk("HPFS", 1000);
+                d.fs_info_error = ERROR_ACCESS_DENIED;
+                return d;
+            }(),
+            0 },
     };
     for (auto const& row : rows) {
         fake.set_drive('D', row.drive);
@@ -49,8 +55,8 @@ TEST_F(Probes, FreeSpaceSaturatesAtFourGiB)
         EXPECT_EQ(free_space('d'), row.expected) << row.what << " (lower case)";
         EXPECT_TRUE(kernel::hard_error_popups()) << row.what;
     }
-    EXPECT_EQ(free_space('Q'), 0u);  // no such drive
-    EXPECT_EQ(free_space('#'), 0u);  // not a letter
+    EXPECT_EQ(free_space('Q'), 0u); // no such drive
+    EXPECT_EQ(free_space('#'), 0u); // not a letter
     EXPECT_EQ(free_space('\0'), 0u);
 }
 
@@ -62,9 +68,27 @@ TEST_F(Probes, CheckDrive)
         int expected;
     } const rows[] = {
         { "CD-ROM", Drive::cdrom(), -1 },
-        { "cdfs in lower case", [] { Drive d = Drive::cdrom(); d.fs_name = "cdfs"; return d; }(), -1 },
-        { "CdFs in mixed case", [] { Drive d = Drive::cdrom(); d.fs_name = "CdFs"; return d; }(), -1 },
-        { "CDFS2 is not CDFS", [] { Drive d = Drive::cdrom(); d.fs_name = "CDFS2"; return d; }(), 0 },
+        { "cdfs in lower case",
+            [] {
+                Drive d = Drive::cdrom();
+                d.fs_name = "cdfs";
+                return d;
+            }(),
+            -1 },
+        { "CdFs in mixed case",
+            [] {
+                Drive d = Drive::cdrom();
+                d.fs_name = "CdFs";
+                return d;
+            }(),
+            -1 },
+        { "CDFS2 is not CDFS",
+            [] {
+                Drive d = Drive::cdrom();
+                d.fs_name = "CDFS2";
+                return d;
+            }(),
+            0 },
         { "no medium", Drive::no_medium(), -1 },
         { "absent", Drive {}, -1 },
         { "FAT", Drive::disk("FAT", 10), 0 },
@@ -106,6 +130,7 @@ TEST_F(Probes, ScanSystemConfig)
 {
     std::string const long_line = std::string(499, 'X') + "SWAPPATH=D:\\LONG" + std::string(101 - 16, 'Y');
     std::string const long_value = "D:\\LONG" + std::string(85, 'Y');
+    // clang-format off
     ScanCase const cases[] = {
         { "mixed case and blanks", "  swappath =  c:\\os2\\system 2048 4096\r\n", "C:\\OS2\\SYSTEM 2048 4096" },
         { "tabs", "\tSWAPPATH\t=\tD:\\SWAP 512 1024\n", "D:\\SWAP 512 1024" },
@@ -121,6 +146,7 @@ TEST_F(Probes, ScanSystemConfig)
         { "600-character line", long_line + "\n", long_value.c_str() },
         { "no file", "", nullptr },
     };
+    // clang-format on
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.config.empty())

@@ -2,24 +2,23 @@
 // of the log with an expected table that prints both on a mismatch.
 #pragma once
 
-#include <gtest/gtest.h>
+#include "pm/pm.h"
+#include "pm/win.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "pm/pm.h"
-#include "pm/win.h"
-
 namespace msgflags {
-inline constexpr unsigned sent = 1u << 0;    // came through WinSendMsg
-inline constexpr unsigned posted = 1u << 1;  // came through the queue
+inline constexpr unsigned sent = 1u << 0; // came through WinSendMsg
+inline constexpr unsigned posted = 1u << 1; // came through the queue
 inline constexpr unsigned defproc = 1u << 2; // sent while the default procedure ran
-inline constexpr unsigned mp1 = 1u << 3;     // compare mp1
-inline constexpr unsigned mp2 = 1u << 4;     // compare mp2
+inline constexpr unsigned mp1 = 1u << 3; // compare mp1
+inline constexpr unsigned mp2 = 1u << 4; // compare mp2
 }
 
 struct Expected {
@@ -94,8 +93,8 @@ inline std::string describe(Received const& r)
 {
     char line[160];
     std::snprintf(line, sizeof line, "%#06x %s%s mp1=%#lx mp2=%#lx", static_cast<unsigned>(r.msg),
-                  r.posted ? "posted" : "sent", r.defproc ? " defproc" : "",
-                  static_cast<unsigned long>(LONGFROMMP(r.mp1)), static_cast<unsigned long>(LONGFROMMP(r.mp2)));
+        r.posted ? "posted" : "sent", r.defproc ? " defproc" : "", static_cast<unsigned long>(LONGFROMMP(r.mp1)),
+        static_cast<unsigned long>(LONGFROMMP(r.mp2)));
     return line;
 }
 
@@ -103,17 +102,17 @@ inline std::string describe(Expected const& e)
 {
     char line[160];
     std::snprintf(line, sizeof line, "%#06x %s%s%s%s", static_cast<unsigned>(e.msg),
-                  (e.flags & msgflags::posted) ? "posted" : "sent", (e.flags & msgflags::defproc) ? " defproc" : "",
-                  (e.flags & msgflags::mp1) ? (" mp1=" + std::to_string(LONGFROMMP(e.mp1))).c_str() : "",
-                  (e.flags & msgflags::mp2) ? (" mp2=" + std::to_string(LONGFROMMP(e.mp2))).c_str() : "");
+        (e.flags & msgflags::posted) ? "posted" : "sent", (e.flags & msgflags::defproc) ? " defproc" : "",
+        (e.flags & msgflags::mp1) ? (" mp1=" + std::to_string(LONGFROMMP(e.mp1))).c_str() : "",
+        (e.flags & msgflags::mp2) ? (" mp2=" + std::to_string(LONGFROMMP(e.mp2))).c_str() : "");
     return line;
 }
 
 inline bool matches(Expected const& e, Received const& r)
 {
     using namespace msgflags;
-    return e.msg == r.msg && ((e.flags & posted) != 0) == r.posted && ((e.flags & defproc) != 0) == r.defproc &&
-        (!(e.flags & mp1) || e.mp1 == r.mp1) && (!(e.flags & mp2) || e.mp2 == r.mp2);
+    return e.msg == r.msg && ((e.flags & posted) != 0) == r.posted && ((e.flags & defproc) != 0) == r.defproc
+        && (!(e.flags & mp1) || e.mp1 == r.mp1) && (!(e.flags & mp2) || e.mp2 == r.mp2);
 }
 
 // Compares the recorder's log with the table, reports both lists when they differ, and
@@ -121,8 +120,9 @@ inline bool matches(Expected const& e, Received const& r)
 inline void expect_sequence(MsgRecorder& recorder, std::vector<Expected> const& expected, char const* context)
 {
     auto const& log = recorder.log();
-    bool same = log.size() == expected.size() &&
-        std::equal(expected.begin(), expected.end(), log.begin(), [](auto const& e, auto const& r) { return matches(e, r); });
+    bool same = log.size() == expected.size()
+        && std::equal(
+            expected.begin(), expected.end(), log.begin(), [](auto const& e, auto const& r) { return matches(e, r); });
     if (!same) {
         std::string diff;
         std::size_t n = std::max(log.size(), expected.size());
@@ -130,7 +130,8 @@ inline void expect_sequence(MsgRecorder& recorder, std::vector<Expected> const& 
             std::string want = i < expected.size() ? describe(expected[i]) : "(nothing)";
             std::string got = i < log.size() ? describe(log[i]) : "(nothing)";
             bool ok = i < expected.size() && i < log.size() && matches(expected[i], log[i]);
-            diff += (ok ? "   " : " ! ") + want + std::string(36 - std::min<std::size_t>(want.size(), 35), ' ') + got + "\n";
+            diff += (ok ? "   " : " ! ") + want + std::string(36 - std::min<std::size_t>(want.size(), 35), ' ') + got
+                + "\n";
         }
         ADD_FAILURE() << context << ": message sequence differs (expected | received)\n" << diff;
     }

@@ -15,7 +15,9 @@ class RecordingProgram {
 public:
     // Everything lives in dir, a directory the test owns.
     explicit RecordingProgram(std::string const& dir)
-        : m_path(dir + "/record.sh"), m_record(dir + "/record"), m_fifo(dir + "/done")
+        : m_path(dir + "/record.sh")
+        , m_record(dir + "/record")
+        , m_fifo(dir + "/done")
     {
         std::ofstream(m_path) << "#!/bin/sh\n"
                               << "{ pwd -P; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" << m_record

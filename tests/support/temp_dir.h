@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 

@@ -1,13 +1,13 @@
 // The gallery dialog on a real screen: it runs modally until a command ends it, then prints
 // the state of its buttons for the script that drove it. With --owner it is owned by a
 // window of its own, which stays until it is typed a "q", printing the keys it is typed.
-#include <cstdio>
-#include <cstring>
-#include <initializer_list>
-
 #include "gallery.h"
 #include "pm/ctls.h"
 #include "pm/gpi.h"
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -16,13 +16,13 @@ void print_state(HWND hwnd, ULONG command)
     std::printf("command %lu", static_cast<unsigned long>(command));
     for (ULONG id : { GID_AUTOCHECK, GID_CHECK, GID_ONE, GID_TWO, GID_RADIO })
         std::printf(" %lu=%d", static_cast<unsigned long>(id),
-                    SHORT1FROMMR(WinSendDlgItemMsg(hwnd, id, BM_QUERYCHECK, nullptr, nullptr)));
+            SHORT1FROMMR(WinSendDlgItemMsg(hwnd, id, BM_QUERYCHECK, nullptr, nullptr)));
     char text[64] = {};
     WinQueryDlgItemText(hwnd, GID_ENTRY, sizeof text, text);
     LONG spin = 0;
     WinSendDlgItemMsg(hwnd, GID_SPIN, SPBM_QUERYVALUE, &spin, MPFROM2SHORT(0, SPBQ_UPDATEIFVALID));
     std::printf(" entry=\"%s\" focus=%u spin=%ld\n", text, WinQueryWindowUShort(WinQueryFocus(HWND_DESKTOP), QWS_ID),
-                static_cast<long>(spin));
+        static_cast<long>(spin));
     std::fflush(stdout);
 }
 
@@ -60,8 +60,8 @@ HWND make_owner(HAB hab)
     WinRegisterClass(hab, "gallery.owner", OwnerWndProc, 0, 0);
     ULONG flags = FCF_TITLEBAR | FCF_DLGBORDER;
     HWND client = NULLHANDLE;
-    HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "gallery.owner", "Gallery owner", 0, NULLHANDLE,
-                                    1, &client);
+    HWND frame = WinCreateStdWindow(
+        HWND_DESKTOP, WS_VISIBLE, &flags, "gallery.owner", "Gallery owner", 0, NULLHANDLE, 1, &client);
     WinSetWindowPos(frame, HWND_TOP, 600, 500, 300, 100, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER);
     return client;
 }

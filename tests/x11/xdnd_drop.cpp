@@ -11,14 +11,13 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <poll.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <poll.h>
 #include <string>
 #include <vector>
 
@@ -102,13 +101,12 @@ Request parse_request(int argc, char** argv)
 // "#RRGGBB" as four 16-bit channels, red, green, blue and an opaque alpha.
 std::optional<Offer> colour_offer(std::string const& text, Atoms const& atoms)
 {
-    if (text.size() != 7 || text[0] != '#'
-        || text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+    if (text.size() != 7 || text[0] != '#' || text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
         return std::nullopt;
     unsigned long const rgb = std::strtoul(text.c_str() + 1, nullptr, 16);
     unsigned short const channels[4] = { static_cast<unsigned short>(((rgb >> 16) & 0xff) * 0x101),
-                                         static_cast<unsigned short>(((rgb >> 8) & 0xff) * 0x101),
-                                         static_cast<unsigned short>((rgb & 0xff) * 0x101), 0xffff };
+        static_cast<unsigned short>(((rgb >> 8) & 0xff) * 0x101), static_cast<unsigned short>((rgb & 0xff) * 0x101),
+        0xffff };
     Offer offer;
     offer.types = { atoms.mime_color };
     offer.format = 16;
@@ -147,8 +145,8 @@ public:
     // The whole drag, enter to finished; on failure m_error says why.
     bool run()
     {
-        return intern_atoms() && make_offer() && find_target() && make_source() && press_ctrl()
-            && enter_and_hover() && drop();
+        return intern_atoms() && make_offer() && find_target() && make_source() && press_ctrl() && enter_and_hover()
+            && drop();
     }
 
     std::string const& error() const { return m_error; }
@@ -162,13 +160,12 @@ private:
 
     bool intern_atoms()
     {
-        char const* names[] = { "XdndAware", "XdndSelection", "XdndTypeList", "XdndEnter",
-                                "XdndPosition", "XdndStatus", "XdndLeave", "XdndDrop",
-                                "XdndFinished", "XdndActionCopy", "TARGETS", "application/x-color",
-                                "text/plain;charset=utf-8", "UTF8_STRING", "_XDND_DROP_TIME" };
+        char const* names[] = { "XdndAware", "XdndSelection", "XdndTypeList", "XdndEnter", "XdndPosition", "XdndStatus",
+            "XdndLeave", "XdndDrop", "XdndFinished", "XdndActionCopy", "TARGETS", "application/x-color",
+            "text/plain;charset=utf-8", "UTF8_STRING", "_XDND_DROP_TIME" };
         static_assert(sizeof names / sizeof *names == sizeof(Atoms) / sizeof(Atom));
         return XInternAtoms(m_display, const_cast<char**>(names), sizeof names / sizeof *names, False,
-                            reinterpret_cast<Atom*>(&m_atoms))
+                   reinterpret_cast<Atom*>(&m_atoms))
             || fail("cannot intern the XDND atoms");
     }
 
@@ -191,16 +188,15 @@ private:
     {
         ::Window child = None;
         g_x_error = 0;
-        XTranslateCoordinates(m_display, m_request.window, m_root, m_request.x, m_request.y,
-                              &m_root_x, &m_root_y, &child);
+        XTranslateCoordinates(
+            m_display, m_request.window, m_root, m_request.x, m_request.y, &m_root_x, &m_root_y, &child);
         XSync(m_display, False);
         if (g_x_error)
             return fail("no window " + hex(m_request.window));
         ::Window under = m_root;
         while (true) {
             int x = 0, y = 0;
-            if (!XTranslateCoordinates(m_display, m_root, under, m_root_x, m_root_y, &x, &y, &child)
-                || child == None)
+            if (!XTranslateCoordinates(m_display, m_root, under, m_root_x, m_root_y, &x, &y, &child) || child == None)
                 break;
             under = child;
             if (long const version = aware_version(under); version > 0) {
@@ -212,8 +208,7 @@ private:
         if (m_target == None)
             return fail("no XdndAware window at " + point());
         if (!contains(m_target, m_request.window) && !contains(m_request.window, m_target))
-            return fail("the window at " + point() + " is " + hex(m_target) + ", not "
-                        + hex(m_request.window));
+            return fail("the window at " + point() + " is " + hex(m_target) + ", not " + hex(m_request.window));
         return true;
     }
 
@@ -221,13 +216,12 @@ private:
     {
         XSetWindowAttributes attributes {};
         attributes.event_mask = PropertyChangeMask;
-        m_source = XCreateWindow(m_display, m_root, -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
-                                 CopyFromParent, CWEventMask, &attributes);
+        m_source = XCreateWindow(
+            m_display, m_root, -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent, CWEventMask, &attributes);
         if (!server_time())
             return fail("no timestamp from the server");
         XChangeProperty(m_display, m_source, m_atoms.type_list, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char const*>(m_offer.types.data()),
-                        static_cast<int>(m_offer.types.size()));
+            reinterpret_cast<unsigned char const*>(m_offer.types.data()), static_cast<int>(m_offer.types.size()));
         XSetSelectionOwner(m_display, m_atoms.selection, m_source, m_time);
         if (XGetSelectionOwner(m_display, m_atoms.selection) != m_source)
             return fail("cannot own XdndSelection");
@@ -237,8 +231,7 @@ private:
     // A zero-length append to our own window comes back with the server's time.
     bool server_time()
     {
-        XChangeProperty(m_display, m_source, m_atoms.timestamp_probe, XA_INTEGER, 32, PropModeAppend,
-                        nullptr, 0);
+        XChangeProperty(m_display, m_source, m_atoms.timestamp_probe, XA_INTEGER, 32, PropModeAppend, nullptr, 0);
         auto const deadline = Clock::now() + reply_timeout;
         XEvent event;
         while (next_event(event, deadline)) {
@@ -279,14 +272,15 @@ private:
         // The pointer goes where a person's drag would be.
         XWarpPointer(m_display, None, m_root, 0, 0, 0, 0, m_root_x, m_root_y);
         long const many = m_offer.types.size() > 3 ? 1 : 0;
-        send(m_atoms.enter, { static_cast<long>(m_source), (m_version << 24) | many,
-                              type_at(0), type_at(1), type_at(2) });
-        send(m_atoms.position, { static_cast<long>(m_source), 0, (m_root_x << 16) | (m_root_y & 0xffff),
-                                 static_cast<long>(m_time), static_cast<long>(m_atoms.action_copy) });
+        send(m_atoms.enter,
+            { static_cast<long>(m_source), (m_version << 24) | many, type_at(0), type_at(1), type_at(2) });
+        send(m_atoms.position,
+            { static_cast<long>(m_source), 0, (m_root_x << 16) | (m_root_y & 0xffff), static_cast<long>(m_time),
+                static_cast<long>(m_atoms.action_copy) });
         XEvent event;
         if (!wait_for(m_atoms.status, event))
-            return fail("no XdndStatus from " + hex(m_target) + " within "
-                        + std::to_string(reply_timeout.count()) + " ms");
+            return fail(
+                "no XdndStatus from " + hex(m_target) + " within " + std::to_string(reply_timeout.count()) + " ms");
         if (!(event.xclient.data.l[1] & 1)) {
             send(m_atoms.leave, { static_cast<long>(m_source), 0, 0, 0, 0 });
             return fail(hex(m_target) + " does not accept the drop");
@@ -299,8 +293,8 @@ private:
         send(m_atoms.drop, { static_cast<long>(m_source), 0, static_cast<long>(m_time), 0, 0 });
         XEvent event;
         if (!wait_for(m_atoms.finished, event))
-            return fail("no XdndFinished from " + hex(m_target) + " within "
-                        + std::to_string(reply_timeout.count()) + " ms");
+            return fail(
+                "no XdndFinished from " + hex(m_target) + " within " + std::to_string(reply_timeout.count()) + " ms");
         if (m_version >= 5 && !(event.xclient.data.l[1] & 1))
             return fail(hex(m_target) + " finished the drop without taking it");
         if (!m_delivered)
@@ -316,7 +310,7 @@ private:
             if (event.type == SelectionRequest)
                 answer(event.xselectionrequest);
             else if (event.type == ClientMessage && event.xclient.message_type == message
-                     && static_cast<::Window>(event.xclient.data.l[0]) == m_target)
+                && static_cast<::Window>(event.xclient.data.l[0]) == m_target)
                 return true;
         }
         return false;
@@ -333,19 +327,18 @@ private:
         reply.xselection.property = None;
         // Old requestors name no property; the target's name stands in for it.
         Atom const property = request.property != None ? request.property : request.target;
-        bool const offered = std::find(m_offer.types.begin(), m_offer.types.end(), request.target)
-            != m_offer.types.end();
+        bool const offered
+            = std::find(m_offer.types.begin(), m_offer.types.end(), request.target) != m_offer.types.end();
         if (request.selection == m_atoms.selection && offered) {
-            XChangeProperty(m_display, request.requestor, property, request.target, m_offer.format,
-                            PropModeReplace, m_offer.bytes.data(), m_offer.items);
+            XChangeProperty(m_display, request.requestor, property, request.target, m_offer.format, PropModeReplace,
+                m_offer.bytes.data(), m_offer.items);
             reply.xselection.property = property;
             m_delivered = true;
         } else if (request.selection == m_atoms.selection && request.target == m_atoms.targets) {
             std::vector<Atom> targets = m_offer.types;
             targets.push_back(m_atoms.targets);
             XChangeProperty(m_display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<unsigned char const*>(targets.data()),
-                            static_cast<int>(targets.size()));
+                reinterpret_cast<unsigned char const*>(targets.data()), static_cast<int>(targets.size()));
             reply.xselection.property = property;
         }
         XSendEvent(m_display, request.requestor, False, NoEventMask, &reply);
@@ -385,8 +378,8 @@ private:
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         long version = 0;
-        if (XGetWindowProperty(m_display, window, m_atoms.aware, 0, 1, False, XA_ATOM, &type, &format,
-                               &count, &after, &data)
+        if (XGetWindowProperty(
+                m_display, window, m_atoms.aware, 0, 1, False, XA_ATOM, &type, &format, &count, &after, &data)
                 == Success
             && type == XA_ATOM && format == 32 && count == 1)
             version = static_cast<long>(*reinterpret_cast<Atom const*>(data));
@@ -418,10 +411,7 @@ private:
         return index < m_offer.types.size() ? static_cast<long>(m_offer.types[index]) : None;
     }
 
-    std::string point() const
-    {
-        return std::to_string(m_root_x) + "," + std::to_string(m_root_y);
-    }
+    std::string point() const { return std::to_string(m_root_x) + "," + std::to_string(m_root_y); }
 
     static std::string hex(::Window window)
     {

@@ -194,10 +194,7 @@ void HeadlessDriver::set_keep_above(TopLevel id, bool above)
         window->keep_above = above;
 }
 
-std::vector<Rect> HeadlessDriver::monitors() const
-{
-    return m_monitors.empty() ? Driver::monitors() : m_monitors;
-}
+std::vector<Rect> HeadlessDriver::monitors() const { return m_monitors.empty() ? Driver::monitors() : m_monitors; }
 
 void HeadlessDriver::activate(TopLevel id)
 {

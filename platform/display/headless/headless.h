@@ -150,7 +150,7 @@ private:
         std::vector<Rect> monitors;
     };
     using Event = std::variant<Pointer, Key, Drop, Close, Minimized, Moved, Focus, ConnectionLost, ClipboardAnswer,
-                               ScreenChange>;
+        ScreenChange>;
 
     Window* find(TopLevel);
     Window const* find(TopLevel) const;

@@ -2,18 +2,17 @@
 // Only files in this folder include it; it is the one place that sees Xlib.
 #pragma once
 
+#include "display/driver.h"
+#include "display/x11/dropped_text.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "display/driver.h"
-#include "display/x11/dropped_text.h"
 
 namespace display::x11 {
 
@@ -34,22 +33,22 @@ struct Atoms {
 struct TopWindow {
     ::Window xid { None };
     Role role { Role::Frame };
-    Rect rect;                      // PM screen rectangle as last placed
+    Rect rect; // PM screen rectangle as last placed
     TopLevel owner { NoTopLevel };
     cairo_surface_t* surface { nullptr };
-    XImage* image { nullptr };      // wraps the surface's pixels for XPutImage
-    bool shown { false };           // what show() asked for
-    bool mapped { false };          // what the server says
+    XImage* image { nullptr }; // wraps the surface's pixels for XPutImage
+    bool shown { false }; // what show() asked for
+    bool mapped { false }; // what the server says
     bool ever_mapped { false };
     bool position_checked { false }; // the one correction after the first map is done
     bool reparented { false };
-    bool wm_managed { false };      // a window manager has set WM_STATE on it
-    bool unobscured { false };      // fully visible since the last VisibilityNotify
+    bool wm_managed { false }; // a window manager has set WM_STATE on it
+    bool unobscured { false }; // fully visible since the last VisibilityNotify
     bool focused { false };
     bool activate_on_map { false }; // activate() came before the server mapped the window
     bool minimized { false };
-    bool keep_above { false };      // _NET_WM_STATE_ABOVE asked for
-    bool sticky { false };          // on every desktop, out of pagers (the bar's own frame)
+    bool keep_above { false }; // _NET_WM_STATE_ABOVE asked for
+    bool sticky { false }; // on every desktop, out of pagers (the bar's own frame)
     // X top-left corners that place() asked for and the server has not confirmed yet;
     // a ConfigureNotify at one of them is our own move coming back, not the user's.
     std::vector<Point> pending_positions;
@@ -60,12 +59,11 @@ struct DragState {
     ::Window source { None };
     ::Window target { None };
     int version { 0 };
-    Atom type { None };             // the best type the source offers, or None
-    Point root;                     // last XdndPosition, X root coordinates
+    Atom type { None }; // the best type the source offers, or None
+    Point root; // last XdndPosition, X root coordinates
     Time time { CurrentTime };
     bool converting { false };
 };
-
 
 std::string utf8_to_latin1(std::string_view utf8);
 
@@ -229,7 +227,7 @@ private:
         Atom net_wm_state_sticky, net_wm_state_above, net_wm_desktop;
     } m_desktop_atoms {};
     int m_randr_event_base { -1 }; // -1: the server has no RandR
-    std::vector<Rect> m_monitors;  // PM coordinates; empty: the whole screen
+    std::vector<Rect> m_monitors; // PM coordinates; empty: the whole screen
 };
 
 }

@@ -1,72 +1,68 @@
 // The connection to the X server: opening it, the screen, atoms, the event pump and the
 // handling of a connection that breaks.
-#include <X11/XKBlib.h>
-#include <X11/Xresource.h>
-#include <cairo.h>
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-
 #include "base/trace.h"
 #include "display/x11/backend.h"
 #include "display/x11/x11.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xresource.h>
+#include <cairo.h>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace display::x11 {
 
 namespace {
 
-// Requests that fail (a focus change on a window the WM just unmapped, a property of a
-// source window that is gone) are normal in X; they are traced, never fatal.
-int on_x_error(Display* display, XErrorEvent* error)
-{
-    if (base::trace_enabled(base::Channel::Display)) {
-        char text[128];
-        XGetErrorText(display, error->error_code, text, sizeof text);
-        base::trace(base::Channel::Display, "X error: %s (request %d.%d, resource 0x%lx)", text,
-                    error->request_code, error->minor_code, error->resourceid);
+    // Requests that fail (a focus change on a window the WM just unmapped, a property of a
+    // source window that is gone) are normal in X; they are traced, never fatal.
+    int on_x_error(Display* display, XErrorEvent* error)
+    {
+        if (base::trace_enabled(base::Channel::Display)) {
+            char text[128];
+            XGetErrorText(display, error->error_code, text, sizeof text);
+            base::trace(base::Channel::Display, "X error: %s (request %d.%d, resource 0x%lx)", text,
+                error->request_code, error->minor_code, error->resourceid);
+        }
+        return 0;
     }
-    return 0;
-}
 
-// Xlib calls this first on a broken connection; returning hands over to the exit handler.
-int on_io_error(Display*)
-{
-    return 0;
-}
+    // Xlib calls this first on a broken connection; returning hands over to the exit handler.
+    int on_io_error(Display*) { return 0; }
 
-// Xlib would call exit() here, and returning would take the pending call back into Xlib's
-// broken state. So the backend makes no further Xlib call, and the core closes the program's
-// windows (which saves the settings) and ends it from here.
-void on_io_error_exit(Display*, void* user_data)
-{
-    auto* backend = static_cast<Backend*>(user_data);
-    backend->mark_connection_lost();
-    backend->end_without_connection();
-}
-
-// A 24-bit TrueColor visual whose pixels are laid out as cairo's RGB24: the backing store
-// can then be sent as it is.
-Visual* choose_visual(Display* display, int screen, int& depth)
-{
-    auto matches = [](Visual const* visual) {
-        return visual->c_class == TrueColor && visual->red_mask == 0xff0000
-            && visual->green_mask == 0x00ff00 && visual->blue_mask == 0x0000ff;
-    };
-    Visual* visual = DefaultVisual(display, screen);
-    if (DefaultDepth(display, screen) == 24 && matches(visual)) {
-        depth = 24;
-        return visual;
+    // Xlib would call exit() here, and returning would take the pending call back into Xlib's
+    // broken state. So the backend makes no further Xlib call, and the core closes the program's
+    // windows (which saves the settings) and ends it from here.
+    void on_io_error_exit(Display*, void* user_data)
+    {
+        auto* backend = static_cast<Backend*>(user_data);
+        backend->mark_connection_lost();
+        backend->end_without_connection();
     }
-    XVisualInfo info {};
-    if (XMatchVisualInfo(display, screen, 24, TrueColor, &info) && matches(info.visual)) {
-        depth = 24;
-        return info.visual;
+
+    // A 24-bit TrueColor visual whose pixels are laid out as cairo's RGB24: the backing store
+    // can then be sent as it is.
+    Visual* choose_visual(Display* display, int screen, int& depth)
+    {
+        auto matches = [](Visual const* visual) {
+            return visual->c_class == TrueColor && visual->red_mask == 0xff0000 && visual->green_mask == 0x00ff00
+                && visual->blue_mask == 0x0000ff;
+        };
+        Visual* visual = DefaultVisual(display, screen);
+        if (DefaultDepth(display, screen) == 24 && matches(visual)) {
+            depth = 24;
+            return visual;
+        }
+        XVisualInfo info {};
+        if (XMatchVisualInfo(display, screen, 24, TrueColor, &info) && matches(info.visual)) {
+            depth = 24;
+            return info.visual;
+        }
+        return nullptr;
     }
-    return nullptr;
-}
 
 }
 
@@ -122,8 +118,7 @@ bool Backend::init()
     attributes.override_redirect = True;
     attributes.event_mask = PropertyChangeMask;
     m_utility = XCreateWindow(m_display, m_root, -10, -10, 1, 1, 0, m_depth, InputOutput, m_visual,
-                              CWColormap | CWBorderPixel | CWOverrideRedirect | CWEventMask,
-                              &attributes);
+        CWColormap | CWBorderPixel | CWOverrideRedirect | CWEventMask, &attributes);
     XGCValues values {};
     values.graphics_exposures = False;
     m_gc = XCreateGC(m_display, m_utility, GCGraphicsExposures, &values);
@@ -168,15 +163,43 @@ bool Backend::intern_atoms()
 {
     // The order here is the order of the fields of Atoms.
     static char const* const names[] = {
-        "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_STATE", "_NET_WM_PING",
-        "_NET_WM_NAME", "_NET_WM_ICON_NAME", "_NET_WM_ICON", "_NET_WM_PID", "_NET_WM_USER_TIME",
-        "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
-        "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR",
-        "_NET_WM_STATE_SKIP_PAGER", "_NET_ACTIVE_WINDOW", "_MOTIF_WM_HINTS",
-        "UTF8_STRING", "CLIPBOARD", "TARGETS", "TEXT", "TIMESTAMP", "ORVEL_SELECTION",
-        "XdndAware", "XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave", "XdndDrop",
-        "XdndFinished", "XdndSelection", "XdndTypeList", "XdndActionCopy",
-        "application/x-color", "text/plain;charset=utf-8", "text/plain",
+        "WM_PROTOCOLS",
+        "WM_DELETE_WINDOW",
+        "WM_STATE",
+        "_NET_WM_PING",
+        "_NET_WM_NAME",
+        "_NET_WM_ICON_NAME",
+        "_NET_WM_ICON",
+        "_NET_WM_PID",
+        "_NET_WM_USER_TIME",
+        "_NET_WM_WINDOW_TYPE",
+        "_NET_WM_WINDOW_TYPE_NORMAL",
+        "_NET_WM_WINDOW_TYPE_DIALOG",
+        "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+        "_NET_WM_STATE",
+        "_NET_WM_STATE_SKIP_TASKBAR",
+        "_NET_WM_STATE_SKIP_PAGER",
+        "_NET_ACTIVE_WINDOW",
+        "_MOTIF_WM_HINTS",
+        "UTF8_STRING",
+        "CLIPBOARD",
+        "TARGETS",
+        "TEXT",
+        "TIMESTAMP",
+        "ORVEL_SELECTION",
+        "XdndAware",
+        "XdndEnter",
+        "XdndPosition",
+        "XdndStatus",
+        "XdndLeave",
+        "XdndDrop",
+        "XdndFinished",
+        "XdndSelection",
+        "XdndTypeList",
+        "XdndActionCopy",
+        "application/x-color",
+        "text/plain;charset=utf-8",
+        "text/plain",
         "_NET_WM_CM_S0",
     };
     constexpr int count = sizeof names / sizeof names[0];
@@ -216,15 +239,9 @@ void Backend::read_dpi()
     XrmDestroyDatabase(database);
 }
 
-Size Backend::screen_size() const
-{
-    return { DisplayWidth(m_display, m_screen), DisplayHeight(m_display, m_screen) };
-}
+Size Backend::screen_size() const { return { DisplayWidth(m_display, m_screen), DisplayHeight(m_display, m_screen) }; }
 
-int Backend::wait_fd() const
-{
-    return m_lost ? -1 : m_epoll;
-}
+int Backend::wait_fd() const { return m_lost ? -1 : m_epoll; }
 
 void Backend::mark_connection_lost()
 {
@@ -330,14 +347,14 @@ void Backend::dispatch_pending(Events& events)
     send_requests();
 }
 
-std::optional<Backend::Property> Backend::read_property(::Window window, Atom property, long max_items, bool remove,
-                                                      Atom type)
+std::optional<Backend::Property> Backend::read_property(
+    ::Window window, Atom property, long max_items, bool remove, Atom type)
 {
     Property result;
     unsigned long after = 0;
     unsigned char* data = nullptr;
     int status = XGetWindowProperty(m_display, window, property, 0, max_items, remove ? True : False, type,
-                                    &result.type, &result.format, &result.count, &after, &data);
+        &result.type, &result.format, &result.count, &after, &data);
     if (status != Success || m_lost) {
         if (status == Success && data)
             XFree(data);

@@ -1,18 +1,18 @@
 // The windows' place on the desktop: the frames on every workspace and out of pagers, kept
 // above on request (EWMH _NET_WM_STATE), and the screen as RandR reports it changing, with
 // its monitors.
+#include "display/x11/backend.h"
+
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
-
-#include "display/x11/backend.h"
 
 namespace display::x11 {
 
 namespace {
 
-constexpr long net_wm_state_remove = 0;
-constexpr long net_wm_state_add = 1;
-constexpr unsigned long all_desktops = 0xFFFFFFFF;
+    constexpr long net_wm_state_remove = 0;
+    constexpr long net_wm_state_add = 1;
+    constexpr unsigned long all_desktops = 0xFFFFFFFF;
 
 }
 
@@ -41,7 +41,7 @@ void Backend::set_desktop_state(TopWindow& window, TopLevelSpec const& wanted)
         return;
     unsigned long const desktop = all_desktops;
     XChangeProperty(m_display, window.xid, m_desktop_atoms.net_wm_desktop, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char const*>(&desktop), 1);
+        reinterpret_cast<unsigned char const*>(&desktop), 1);
     write_wm_state(window);
 }
 
@@ -56,7 +56,7 @@ void Backend::write_wm_state(TopWindow& window)
     if (window.keep_above)
         states.push_back(m_desktop_atoms.net_wm_state_above);
     XChangeProperty(m_display, window.xid, m_atoms.net_wm_state, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char const*>(states.data()), static_cast<int>(states.size()));
+        reinterpret_cast<unsigned char const*>(states.data()), static_cast<int>(states.size()));
 }
 
 void Backend::send_wm_state_change(TopWindow& window, Atom state, bool add)
@@ -93,10 +93,7 @@ void Backend::now_managed(TopWindow& window)
         send_wm_state_change(window, m_desktop_atoms.net_wm_state_above, true);
 }
 
-std::vector<Rect> Backend::monitors() const
-{
-    return m_monitors.empty() ? Driver::monitors() : m_monitors;
-}
+std::vector<Rect> Backend::monitors() const { return m_monitors.empty() ? Driver::monitors() : m_monitors; }
 
 void Backend::read_monitors()
 {

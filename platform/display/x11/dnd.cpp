@@ -1,18 +1,17 @@
 // Drops of colours and fonts: every managed window is an XDND (version 5) target. A colour
 // comes as application/x-color or as "#RRGGBB" text, a font as text naming it (read by
 // dropped_text.cpp).
-#include <X11/Xatom.h>
-
-#include <algorithm>
-
 #include "base/trace.h"
 #include "display/x11/backend.h"
+
+#include <X11/Xatom.h>
+#include <algorithm>
 
 namespace display::x11 {
 
 namespace {
 
-constexpr long xdnd_version = 5;
+    constexpr long xdnd_version = 5;
 
 }
 
@@ -20,7 +19,7 @@ void Backend::make_drop_target(TopWindow& window)
 {
     long const version = xdnd_version;
     XChangeProperty(m_display, window.xid, m_atoms.xdnd_aware, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char const*>(&version), 1);
+        reinterpret_cast<unsigned char const*>(&version), 1);
 }
 
 // The best type on offer: a colour record first, then text in the encodings we can read.
@@ -40,8 +39,8 @@ void Backend::choose_drag_type(XClientMessageEvent const& enter)
                 offered.push_back(static_cast<Atom>(enter.data.l[i]));
         }
     }
-    Atom const preferred[] = { m_atoms.mime_color, m_atoms.mime_text_utf8, m_atoms.utf8_string,
-                               m_atoms.mime_text_plain, XA_STRING };
+    Atom const preferred[]
+        = { m_atoms.mime_color, m_atoms.mime_text_utf8, m_atoms.utf8_string, m_atoms.mime_text_plain, XA_STRING };
     m_drag.type = None;
     for (Atom want : preferred) {
         if (std::find(offered.begin(), offered.end(), want) != offered.end()) {
@@ -60,12 +59,11 @@ void Backend::handle_xdnd(XClientMessageEvent const& event)
         m_drag.target = event.window;
         m_drag.version = static_cast<int>(std::min(xdnd_version, (event.data.l[1] >> 24) & 0xff));
         choose_drag_type(event);
-        TRACE(Display, "xdnd: enter from 0x%lx, version %d, type %lu", source, m_drag.version,
-              m_drag.type);
+        TRACE(Display, "xdnd: enter from 0x%lx, version %d, type %lu", source, m_drag.version, m_drag.type);
     } else if (event.message_type == m_atoms.xdnd_position && source == m_drag.source) {
         m_drag.target = event.window;
-        m_drag.root = { static_cast<int>((event.data.l[2] >> 16) & 0xffff),
-                        static_cast<int>(event.data.l[2] & 0xffff) };
+        m_drag.root
+            = { static_cast<int>((event.data.l[2] >> 16) & 0xffff), static_cast<int>(event.data.l[2] & 0xffff) };
         if (m_drag.version >= 1)
             m_drag.time = static_cast<Time>(event.data.l[3]);
         send_xdnd_status(m_drag.type != None);
@@ -81,8 +79,8 @@ void Backend::handle_xdnd(XClientMessageEvent const& event)
         }
         m_drag.target = event.window;
         m_drag.converting = true;
-        XConvertSelection(m_display, m_atoms.xdnd_selection, m_drag.type, m_atoms.orvel_selection,
-                          event.window, m_drag.time);
+        XConvertSelection(
+            m_display, m_atoms.xdnd_selection, m_drag.type, m_atoms.orvel_selection, event.window, m_drag.time);
     }
 }
 

@@ -1,12 +1,12 @@
 // Text dropped on a window, read as a colour or a font.
 #pragma once
 
+#include "display/driver.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "display/driver.h"
 
 namespace display::x11 {
 

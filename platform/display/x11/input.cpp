@@ -1,47 +1,48 @@
 // Pointer, keyboard and focus events, turned into PM terms: screen coordinates from the
 // bottom-left, PM's button numbers, VK_ codes, and the server's timestamps.
-#include <X11/XKBlib.h>
-#include <X11/keysym.h>
-
 #include "display/x11/backend.h"
 #include "pm/win.h"
+
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
 
 namespace display::x11 {
 
 namespace {
 
-unsigned modifiers_of(unsigned state)
-{
-    unsigned modifiers = 0;
-    if (state & ShiftMask)
-        modifiers |= ModShift;
-    if (state & ControlMask)
-        modifiers |= ModCtrl;
-    if (state & Mod1Mask)
-        modifiers |= ModAlt;
-    return modifiers;
-}
-
-// X counts left, middle, right; PM counts left, right, middle. Wheel steps are not buttons.
-int pm_button(unsigned x_button)
-{
-    switch (x_button) {
-    case Button1:
-        return 1;
-    case Button2:
-        return 3;
-    case Button3:
-        return 2;
-    default:
-        return 0;
+    unsigned modifiers_of(unsigned state)
+    {
+        unsigned modifiers = 0;
+        if (state & ShiftMask)
+            modifiers |= ModShift;
+        if (state & ControlMask)
+            modifiers |= ModCtrl;
+        if (state & Mod1Mask)
+            modifiers |= ModAlt;
+        return modifiers;
     }
-}
 
-struct KeyMapping {
-    KeySym keysym;
-    USHORT vkey;
-};
+    // X counts left, middle, right; PM counts left, right, middle. Wheel steps are not buttons.
+    int pm_button(unsigned x_button)
+    {
+        switch (x_button) {
+        case Button1:
+            return 1;
+        case Button2:
+            return 3;
+        case Button3:
+            return 2;
+        default:
+            return 0;
+        }
+    }
 
+    struct KeyMapping {
+        KeySym keysym;
+        USHORT vkey;
+    };
+
+    // clang-format off
 // keysym               VK_ code
 constexpr KeyMapping virtual_keys[] = {
     { XK_Escape,        VK_ESC },
@@ -81,61 +82,55 @@ constexpr KeyMapping virtual_keys[] = {
     { XK_Meta_L,        VK_ALT },
     { XK_Meta_R,        VK_ALT },
 };
+    // clang-format on
 
-USHORT virtual_key(KeySym keysym)
-{
-    if (keysym >= XK_F1 && keysym <= XK_F10)
-        return static_cast<USHORT>(VK_F1 + (keysym - XK_F1));
-    for (auto const& mapping : virtual_keys) {
-        if (mapping.keysym == keysym)
-            return mapping.vkey;
-    }
-    return 0;
-}
-
-// The character a keysym stands for: Latin-1 keysyms are their own code points, Unicode
-// keysyms carry theirs, and a few function keys make control characters.
-// FIXME: other legacy keysyms (Latin-2 to 4, Greek, Cyrillic) make no character yet.
-char32_t character(KeySym keysym)
-{
-    if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff))
-        return static_cast<char32_t>(keysym);
-    if ((keysym & 0xff000000) == 0x01000000)
-        return static_cast<char32_t>(keysym & 0x00ffffff);
-    switch (keysym) {
-    case XK_EuroSign: // a legacy keysym that common layouts (AltGr+E) still send
-        return U'\u20ac';
-    case XK_Return:
-    case XK_KP_Enter:
-        return U'\r';
-    case XK_Tab:
-    case XK_ISO_Left_Tab:
-        return U'\t';
-    case XK_BackSpace:
-        return U'\b';
-    case XK_Escape:
-        return 0x1b;
-    default:
+    USHORT virtual_key(KeySym keysym)
+    {
+        if (keysym >= XK_F1 && keysym <= XK_F10)
+            return static_cast<USHORT>(VK_F1 + (keysym - XK_F1));
+        for (auto const& mapping : virtual_keys) {
+            if (mapping.keysym == keysym)
+                return mapping.vkey;
+        }
         return 0;
     }
-}
+
+    // The character a keysym stands for: Latin-1 keysyms are their own code points, Unicode
+    // keysyms carry theirs, and a few function keys make control characters.
+    // FIXME: other legacy keysyms (Latin-2 to 4, Greek, Cyrillic) make no character yet.
+    char32_t character(KeySym keysym)
+    {
+        if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff))
+            return static_cast<char32_t>(keysym);
+        if ((keysym & 0xff000000) == 0x01000000)
+            return static_cast<char32_t>(keysym & 0x00ffffff);
+        switch (keysym) {
+        case XK_EuroSign: // a legacy keysym that common layouts (AltGr+E) still send
+            return U'\u20ac';
+        case XK_Return:
+        case XK_KP_Enter:
+            return U'\r';
+        case XK_Tab:
+        case XK_ISO_Left_Tab:
+            return U'\t';
+        case XK_BackSpace:
+            return U'\b';
+        case XK_Escape:
+            return 0x1b;
+        default:
+            return 0;
+        }
+    }
 
 }
 
 // PM's y runs upward from the screen's bottom row.
-Point Backend::pm_point(int x_root, int y_root) const
-{
-    return { x_root, screen_size().cy - 1 - y_root };
-}
+Point Backend::pm_point(int x_root, int y_root) const { return { x_root, screen_size().cy - 1 - y_root }; }
 
 // While a window holds the grab, every event is its own, whichever window X names.
-TopLevel Backend::input_target(TopLevel handle) const
-{
-    return m_grab != NoTopLevel ? m_grab : handle;
-}
+TopLevel Backend::input_target(TopLevel handle) const { return m_grab != NoTopLevel ? m_grab : handle; }
 
-void Backend::handle_button(TopLevel handle, TopWindow& window, XButtonEvent const& event,
-                            Events& events)
+void Backend::handle_button(TopLevel handle, TopWindow& window, XButtonEvent const& event, Events& events)
 {
     m_last_time = event.time;
     int const button = pm_button(event.button);
@@ -195,8 +190,7 @@ void Backend::handle_key(TopLevel handle, XKeyEvent& event, Events& events)
     events.key(input_target(handle), key);
 }
 
-void Backend::handle_focus(TopLevel handle, TopWindow& window, XFocusChangeEvent const& event,
-                           Events& events)
+void Backend::handle_focus(TopLevel handle, TopWindow& window, XFocusChangeEvent const& event, Events& events)
 {
     // A grab moves the focus only for its duration; the pointer and inferior details
     // are not changes of the window's own focus.
@@ -219,8 +213,7 @@ void Backend::grab_input(TopLevel handle)
     // Even when another client holds the server's grab, our own windows' events go to
     // the grabbing window (input_target), so a menu still works inside the program.
     unsigned const mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-    XGrabPointer(m_display, window->xid, False, mask, GrabModeAsync, GrabModeAsync, None, None,
-                 CurrentTime);
+    XGrabPointer(m_display, window->xid, False, mask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
     XGrabKeyboard(m_display, window->xid, False, GrabModeAsync, GrabModeAsync, CurrentTime);
     XFlush(m_display);
     wake_if_events_queued();

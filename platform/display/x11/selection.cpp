@@ -1,11 +1,11 @@
 // The clipboard: the program owns the CLIPBOARD selection and answers every request for it
 // (TARGETS, TIMESTAMP, UTF8_STRING, STRING, TEXT) for as long as it runs, and reads another
 // owner's text by converting the selection to UTF8_STRING (or STRING) on its utility window.
-#include <X11/Xatom.h>
-#include <unistd.h>
-
 #include "base/trace.h"
 #include "display/x11/backend.h"
+
+#include <X11/Xatom.h>
+#include <unistd.h>
 
 namespace display::x11 {
 
@@ -16,9 +16,7 @@ std::string utf8_to_latin1(std::string_view utf8)
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
         auto const lead = static_cast<unsigned char>(utf8[i]);
-        int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3
-            : (lead >> 3) == 0x1e                          ? 4
-                                                           : 0;
+        int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
         bool valid = length > 0 && i + static_cast<std::size_t>(length) <= utf8.size();
         for (int k = 1; valid && k < length; ++k)
             valid = (static_cast<unsigned char>(utf8[i + k]) & 0xc0) == 0x80;
@@ -51,29 +49,29 @@ void Backend::set_clipboard_text(std::string const& utf8)
 
 namespace {
 
-std::string latin1_to_utf8(std::string_view latin1)
-{
-    std::string out;
-    for (char c : latin1) {
-        auto const byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            out += c;
-        } else {
-            out += static_cast<char>(0xC0 | (byte >> 6));
-            out += static_cast<char>(0x80 | (byte & 0x3F));
+    std::string latin1_to_utf8(std::string_view latin1)
+    {
+        std::string out;
+        for (char c : latin1) {
+            auto const byte = static_cast<unsigned char>(c);
+            if (byte < 0x80) {
+                out += c;
+            } else {
+                out += static_cast<char>(0xC0 | (byte >> 6));
+                out += static_cast<char>(0x80 | (byte & 0x3F));
+            }
         }
+        return out;
     }
-    return out;
-}
 
-bool is_latin1(std::string_view utf8)
-{
-    for (char c : utf8) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
+    bool is_latin1(std::string_view utf8)
+    {
+        for (char c : utf8) {
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return false;
+        }
+        return true;
     }
-    return true;
-}
 
 }
 
@@ -90,39 +88,32 @@ void Backend::handle_selection_request(XSelectionRequestEvent const& request)
     Atom const property = request.property != None ? request.property : request.target;
     reply.property = None;
 
-    bool const ours = m_clipboard_owned && request.selection == m_atoms.clipboard
-        && request.owner == m_utility
-        && (request.time == CurrentTime || m_clipboard_time == CurrentTime
-            || request.time >= m_clipboard_time);
+    bool const ours = m_clipboard_owned && request.selection == m_atoms.clipboard && request.owner == m_utility
+        && (request.time == CurrentTime || m_clipboard_time == CurrentTime || request.time >= m_clipboard_time);
     auto const* text = reinterpret_cast<unsigned char const*>(m_clipboard.data());
     int const size = static_cast<int>(m_clipboard.size());
     if (!ours) {
         // Refused: property None.
     } else if (request.target == m_atoms.targets) {
-        Atom const targets[] = { m_atoms.targets, m_atoms.timestamp, m_atoms.utf8_string,
-                                 XA_STRING, m_atoms.text };
+        Atom const targets[] = { m_atoms.targets, m_atoms.timestamp, m_atoms.utf8_string, XA_STRING, m_atoms.text };
         XChangeProperty(m_display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char const*>(targets), 5);
+            reinterpret_cast<unsigned char const*>(targets), 5);
         reply.property = property;
     } else if (request.target == m_atoms.timestamp) {
         long const time = static_cast<long>(m_clipboard_time);
         XChangeProperty(m_display, request.requestor, property, XA_INTEGER, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char const*>(&time), 1);
+            reinterpret_cast<unsigned char const*>(&time), 1);
         reply.property = property;
-    } else if (request.target == m_atoms.utf8_string
-               || (request.target == m_atoms.text && !is_latin1(m_clipboard))) {
-        XChangeProperty(m_display, request.requestor, property, m_atoms.utf8_string, 8,
-                        PropModeReplace, text, size);
+    } else if (request.target == m_atoms.utf8_string || (request.target == m_atoms.text && !is_latin1(m_clipboard))) {
+        XChangeProperty(m_display, request.requestor, property, m_atoms.utf8_string, 8, PropModeReplace, text, size);
         reply.property = property;
     } else if (request.target == XA_STRING || request.target == m_atoms.text) {
         std::string const latin1 = utf8_to_latin1(m_clipboard);
         XChangeProperty(m_display, request.requestor, property, XA_STRING, 8, PropModeReplace,
-                        reinterpret_cast<unsigned char const*>(latin1.data()),
-                        static_cast<int>(latin1.size()));
+            reinterpret_cast<unsigned char const*>(latin1.data()), static_cast<int>(latin1.size()));
         reply.property = property;
     }
-    XSendEvent(m_display, request.requestor, False, NoEventMask,
-               reinterpret_cast<XEvent*>(&reply));
+    XSendEvent(m_display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
 }
 
 void Backend::handle_selection_clear(XSelectionClearEvent const& event)
@@ -158,8 +149,8 @@ void Backend::request_clipboard_text()
     }
     m_clipboard_asked = m_atoms.utf8_string;
     m_clipboard_asked_time = m_last_time;
-    XConvertSelection(m_display, m_atoms.clipboard, m_clipboard_asked, m_atoms.orvel_selection, m_utility,
-                      m_clipboard_asked_time);
+    XConvertSelection(
+        m_display, m_atoms.clipboard, m_clipboard_asked, m_atoms.orvel_selection, m_utility, m_clipboard_asked_time);
     XFlush(m_display);
 }
 
@@ -172,8 +163,8 @@ void Backend::handle_clipboard_data(XSelectionEvent const& event, Events& events
         return;
     if (event.property == None && m_clipboard_asked == m_atoms.utf8_string) {
         m_clipboard_asked = XA_STRING;
-        XConvertSelection(m_display, m_atoms.clipboard, XA_STRING, m_atoms.orvel_selection, m_utility,
-                          m_clipboard_asked_time);
+        XConvertSelection(
+            m_display, m_atoms.clipboard, XA_STRING, m_atoms.orvel_selection, m_utility, m_clipboard_asked_time);
         return;
     }
     m_clipboard_asked = None;

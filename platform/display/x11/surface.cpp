@@ -1,10 +1,9 @@
 // The backing store: a cairo image surface per top-level window. The core draws into it;
 // flushes and exposes copy rectangles of it to the window with XPutImage.
-#include <cairo.h>
+#include "display/x11/backend.h"
 
 #include <algorithm>
-
-#include "display/x11/backend.h"
+#include <cairo.h>
 
 namespace display::x11 {
 
@@ -28,9 +27,8 @@ bool Backend::make_surface(TopWindow& window, int cx, int cy)
     cairo_surface_flush(surface);
 
     XImage* image = XCreateImage(m_display, m_visual, static_cast<unsigned>(m_depth), ZPixmap, 0,
-                                 reinterpret_cast<char*>(cairo_image_surface_get_data(surface)),
-                                 static_cast<unsigned>(cx), static_cast<unsigned>(cy), 32,
-                                 cairo_image_surface_get_stride(surface));
+        reinterpret_cast<char*>(cairo_image_surface_get_data(surface)), static_cast<unsigned>(cx),
+        static_cast<unsigned>(cy), 32, cairo_image_surface_get_stride(surface));
     if (!image) {
         cairo_surface_destroy(surface);
         return false;
@@ -73,7 +71,7 @@ void Backend::put_pixels(TopWindow& window, int x, int y, int cx, int cy)
     if (right <= x || bottom <= y)
         return;
     XPutImage(m_display, window.xid, m_gc, window.image, x, y, x, y, static_cast<unsigned>(right - x),
-              static_cast<unsigned>(bottom - y));
+        static_cast<unsigned>(bottom - y));
 }
 
 cairo_surface_t* Backend::surface(TopLevel handle)

@@ -1,31 +1,29 @@
 // Top-level windows: creation with the hints that keep a window manager from decorating,
 // placing, resizing or focusing them on its own, and what the manager tells us back.
-#include <X11/Xatom.h>
-#include <unistd.h>
+#include "base/trace.h"
+#include "display/x11/backend.h"
 
+#include <X11/Xatom.h>
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
-
-#include "base/trace.h"
-#include "display/x11/backend.h"
+#include <unistd.h>
 
 namespace display::x11 {
 
 namespace {
 
-constexpr long motif_hints_decorations = 1L << 1;
+    constexpr long motif_hints_decorations = 1L << 1;
 
-long event_mask_for(Role role)
-{
-    long mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask
-        | LeaveWindowMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask
-        | VisibilityChangeMask;
-    if (role != Role::Popup)
-        mask |= FocusChangeMask | PropertyChangeMask;
-    return mask;
-}
+    long event_mask_for(Role role)
+    {
+        long mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask
+            | KeyPressMask | KeyReleaseMask | StructureNotifyMask | VisibilityChangeMask;
+        if (role != Role::Popup)
+            mask |= FocusChangeMask | PropertyChangeMask;
+        return mask;
+    }
 
 }
 
@@ -33,7 +31,8 @@ long event_mask_for(Role role)
 // Taken in 64 bits and held to the 16-bit positions X has, whatever a damaged record says.
 Point Backend::x_origin(Rect const& rect) const
 {
-    auto x_position = [](std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, -32768, 32767)); };
+    auto x_position
+        = [](std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, -32768, 32767)); };
     return { x_position(rect.x), x_position(std::int64_t { screen_size().cy } - rect.y - rect.cy) };
 }
 
@@ -59,13 +58,10 @@ TopLevel Backend::create_top_level(TopLevelSpec const& wanted)
     attributes.event_mask = event_mask_for(wanted.role);
     attributes.override_redirect = wanted.role == Role::Popup;
     attributes.save_under = wanted.role == Role::Popup;
-    window.xid = XCreateWindow(m_display, m_root, origin.x, origin.y,
-                               static_cast<unsigned>(window.rect.cx),
-                               static_cast<unsigned>(window.rect.cy), 0, m_depth, InputOutput,
-                               m_visual,
-                               CWColormap | CWBorderPixel | CWBackPixmap | CWBitGravity
-                                   | CWEventMask | CWOverrideRedirect | CWSaveUnder,
-                               &attributes);
+    window.xid = XCreateWindow(m_display, m_root, origin.x, origin.y, static_cast<unsigned>(window.rect.cx),
+        static_cast<unsigned>(window.rect.cy), 0, m_depth, InputOutput, m_visual,
+        CWColormap | CWBorderPixel | CWBackPixmap | CWBitGravity | CWEventMask | CWOverrideRedirect | CWSaveUnder,
+        &attributes);
     if (m_lost || window.xid == None) {
         free_surface(window);
         return NoTopLevel;
@@ -118,17 +114,16 @@ void Backend::set_wm_hints(TopWindow& window, TopLevelSpec const& wanted)
     XSetWMProtocols(m_display, window.xid, protocols, 2);
     long const pid = getpid();
     XChangeProperty(m_display, window.xid, m_atoms.net_wm_pid, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char const*>(&pid), 1);
+        reinterpret_cast<unsigned char const*>(&pid), 1);
     char host[HOST_NAME_MAX + 1] = {};
     if (gethostname(host, sizeof host - 1) == 0) {
-        XChangeProperty(m_display, window.xid, XA_WM_CLIENT_MACHINE, XA_STRING, 8,
-                        PropModeReplace, reinterpret_cast<unsigned char const*>(host),
-                        static_cast<int>(strnlen(host, sizeof host)));
+        XChangeProperty(m_display, window.xid, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+            reinterpret_cast<unsigned char const*>(host), static_cast<int>(strnlen(host, sizeof host)));
     }
     // The platform draws every frame itself: flags, functions, decorations, input mode, status.
     long const motif[5] = { motif_hints_decorations, 0, 0, 0, 0 };
-    XChangeProperty(m_display, window.xid, m_atoms.motif_wm_hints, m_atoms.motif_wm_hints, 32,
-                    PropModeReplace, reinterpret_cast<unsigned char const*>(motif), 5);
+    XChangeProperty(m_display, window.xid, m_atoms.motif_wm_hints, m_atoms.motif_wm_hints, 32, PropModeReplace,
+        reinterpret_cast<unsigned char const*>(motif), 5);
     if (window.owner != NoTopLevel) {
         if (TopWindow* owner = lookup(window.owner))
             XSetTransientForHint(m_display, window.xid, owner->xid);
@@ -161,13 +156,13 @@ void Backend::set_window_type(TopWindow& window, TopLevelSpec const& wanted)
         type = m_atoms.net_wm_window_type_dialog;
     else if (wanted.role == Role::Popup)
         type = m_atoms.net_wm_window_type_popup_menu;
-    XChangeProperty(m_display, window.xid, m_atoms.net_wm_window_type, XA_ATOM, 32,
-                    PropModeReplace, reinterpret_cast<unsigned char const*>(&type), 1);
+    XChangeProperty(m_display, window.xid, m_atoms.net_wm_window_type, XA_ATOM, 32, PropModeReplace,
+        reinterpret_cast<unsigned char const*>(&type), 1);
     if (wanted.role == Role::Popup || wanted.in_window_list)
         return;
     Atom const states[] = { m_atoms.net_wm_state_skip_taskbar, m_atoms.net_wm_state_skip_pager };
     XChangeProperty(m_display, window.xid, m_atoms.net_wm_state, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char const*>(states), 2);
+        reinterpret_cast<unsigned char const*>(states), 2);
 }
 
 void Backend::set_title(TopLevel handle, std::string const& title)
@@ -180,14 +175,12 @@ void Backend::set_title(TopLevel handle, std::string const& title)
     auto const* utf8_bytes = reinterpret_cast<unsigned char const*>(title.data());
     int const latin1_size = static_cast<int>(latin1.size());
     int const utf8_size = static_cast<int>(title.size());
-    XChangeProperty(m_display, window->xid, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
-                    latin1_bytes, latin1_size);
-    XChangeProperty(m_display, window->xid, XA_WM_ICON_NAME, XA_STRING, 8, PropModeReplace,
-                    latin1_bytes, latin1_size);
-    XChangeProperty(m_display, window->xid, m_atoms.net_wm_name, m_atoms.utf8_string, 8,
-                    PropModeReplace, utf8_bytes, utf8_size);
-    XChangeProperty(m_display, window->xid, m_atoms.net_wm_icon_name, m_atoms.utf8_string, 8,
-                    PropModeReplace, utf8_bytes, utf8_size);
+    XChangeProperty(m_display, window->xid, XA_WM_NAME, XA_STRING, 8, PropModeReplace, latin1_bytes, latin1_size);
+    XChangeProperty(m_display, window->xid, XA_WM_ICON_NAME, XA_STRING, 8, PropModeReplace, latin1_bytes, latin1_size);
+    XChangeProperty(
+        m_display, window->xid, m_atoms.net_wm_name, m_atoms.utf8_string, 8, PropModeReplace, utf8_bytes, utf8_size);
+    XChangeProperty(m_display, window->xid, m_atoms.net_wm_icon_name, m_atoms.utf8_string, 8, PropModeReplace,
+        utf8_bytes, utf8_size);
     XFlush(m_display);
 }
 
@@ -213,9 +206,8 @@ void Backend::set_icon(TopLevel handle, Image const& image)
         std::uint32_t const b = straight(pixel & 0xff);
         data.push_back(static_cast<long>((alpha << 24) | (r << 16) | (g << 8) | b));
     }
-    XChangeProperty(m_display, window->xid, m_atoms.net_wm_icon, XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<unsigned char const*>(data.data()),
-                    static_cast<int>(data.size()));
+    XChangeProperty(m_display, window->xid, m_atoms.net_wm_icon, XA_CARDINAL, 32, PropModeReplace,
+        reinterpret_cast<unsigned char const*>(data.data()), static_cast<int>(data.size()));
     XFlush(m_display);
 }
 
@@ -242,8 +234,8 @@ void Backend::place(TopLevel handle, Rect rect)
     if (window->pending_positions.size() >= 16)
         window->pending_positions.erase(window->pending_positions.begin());
     window->pending_positions.push_back(origin);
-    XMoveResizeWindow(m_display, window->xid, origin.x, origin.y,
-                      static_cast<unsigned>(rect.cx), static_cast<unsigned>(rect.cy));
+    XMoveResizeWindow(
+        m_display, window->xid, origin.x, origin.y, static_cast<unsigned>(rect.cx), static_cast<unsigned>(rect.cy));
     XFlush(m_display);
 }
 
@@ -266,11 +258,9 @@ void Backend::show(TopLevel handle, bool visible)
     if (window->role != Role::Popup) {
         // A user time of 0 asks the manager not to focus the bar when it first appears;
         // later windows (dialogs) carry the time of the click that opened them.
-        long const user_time = window->role == Role::Frame && !window->ever_mapped
-            ? 0
-            : static_cast<long>(m_last_time);
-        XChangeProperty(m_display, window->xid, m_atoms.net_wm_user_time, XA_CARDINAL, 32,
-                        PropModeReplace, reinterpret_cast<unsigned char const*>(&user_time), 1);
+        long const user_time = window->role == Role::Frame && !window->ever_mapped ? 0 : static_cast<long>(m_last_time);
+        XChangeProperty(m_display, window->xid, m_atoms.net_wm_user_time, XA_CARDINAL, 32, PropModeReplace,
+            reinterpret_cast<unsigned char const*>(&user_time), 1);
         XMapWindow(m_display, window->xid);
     } else {
         XMapRaised(m_display, window->xid);
@@ -362,8 +352,7 @@ void Backend::activate(TopLevel handle)
         event.xclient.format = 32;
         event.xclient.data.l[0] = 1;
         event.xclient.data.l[1] = static_cast<long>(m_last_time);
-        XSendEvent(m_display, m_root, False, SubstructureNotifyMask | SubstructureRedirectMask,
-                   &event);
+        XSendEvent(m_display, m_root, False, SubstructureNotifyMask | SubstructureRedirectMask, &event);
     }
     XSetInputFocus(m_display, window->xid, RevertToParent, m_last_time);
     XFlush(m_display);
@@ -427,15 +416,13 @@ void Backend::set_minimized(TopLevel handle, TopWindow& window, bool minimized, 
 // The window's own top-left corner in root coordinates: from the server while no manager
 // has reparented it, else from the manager's synthetic notices (the real ones are then
 // relative to the manager's frame).
-void Backend::handle_configure(TopLevel handle, TopWindow& window, XConfigureEvent const& event,
-                               Events& events)
+void Backend::handle_configure(TopLevel handle, TopWindow& window, XConfigureEvent const& event, Events& events)
 {
     if (window.role == Role::Popup || (window.reparented && !event.send_event))
         return;
     Point const at { event.x, event.y };
     auto& pending = window.pending_positions;
-    auto echo = std::find_if(pending.begin(), pending.end(),
-                             [at](Point p) { return p.x == at.x && p.y == at.y; });
+    auto echo = std::find_if(pending.begin(), pending.end(), [at](Point p) { return p.x == at.x && p.y == at.y; });
     if (echo != pending.end()) {
         pending.erase(pending.begin(), echo + 1);
         return;
@@ -450,8 +437,7 @@ void Backend::handle_configure(TopLevel handle, TopWindow& window, XConfigureEve
     events.moved(handle, { window.rect.x, window.rect.y });
 }
 
-void Backend::handle_client_message(TopLevel handle, XClientMessageEvent const& event,
-                                    Events& events)
+void Backend::handle_client_message(TopLevel handle, XClientMessageEvent const& event, Events& events)
 {
     if (event.message_type == m_atoms.wm_protocols && event.format == 32) {
         Atom const protocol = static_cast<Atom>(event.data.l[0]);
@@ -459,8 +445,7 @@ void Backend::handle_client_message(TopLevel handle, XClientMessageEvent const& 
             XEvent reply {};
             reply.xclient = event;
             reply.xclient.window = m_root;
-            XSendEvent(m_display, m_root, False, SubstructureNotifyMask | SubstructureRedirectMask,
-                       &reply);
+            XSendEvent(m_display, m_root, False, SubstructureNotifyMask | SubstructureRedirectMask, &reply);
         } else if (protocol == m_atoms.wm_delete_window) {
             events.close_requested(handle);
         }

@@ -1,9 +1,9 @@
 // The X11 backend.
 #pragma once
 
-#include <memory>
-
 #include "display/driver.h"
+
+#include <memory>
 
 namespace display::x11 {
 

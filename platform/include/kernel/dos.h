@@ -2,10 +2,10 @@
 // country settings, threads, the clock and the C runtime's view of OS/2 file names.
 #pragma once
 
+#include "pm/types.h"
+
 #include <cstdio>
 #include <ctime>
-
-#include "pm/types.h"
 
 // ---- Return codes ---------------------------------------------------------------------
 inline constexpr APIRET NO_ERROR = 0;
@@ -114,8 +114,8 @@ using PFILEFINDBUF3 = FILEFINDBUF3*;
 // Drive numbers: 0 the current drive, 1 A:, 2 B:, 3 C: ...
 APIRET DosQueryCurrentDisk(PULONG pdisknum, PULONG plogical);
 APIRET DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID pBuf, ULONG cbBuf);
-APIRET DosQueryFSAttach(PCSZ pszDeviceName, ULONG ulOrdinal, ULONG ulFSAInfoLevel, PFSQBUFFER2 pfsqb,
-                        PULONG pcbBuffLength);
+APIRET DosQueryFSAttach(
+    PCSZ pszDeviceName, ULONG ulOrdinal, ULONG ulFSAInfoLevel, PFSQBUFFER2 pfsqb, PULONG pcbBuffLength);
 // FERR_DISABLEHARDERR: a drive that is not ready fails quietly instead of asking the user.
 APIRET DosError(ULONG error);
 
@@ -134,8 +134,8 @@ inline constexpr ULONG FIL_STANDARD = 1;
 // characters and any one. Hidden, system and directory entries come only when flAttribute
 // asks for them. As many entries as *pcFileNames asks and cbBuf holds are returned, chained
 // by oNextEntryOffset; DosFindNext gives the rest. HDIR_CREATE makes a new search handle.
-APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
-                    PULONG pcFileNames, ULONG ulInfoLevel);
+APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf, PULONG pcFileNames,
+    ULONG ulInfoLevel);
 APIRET DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbBuf, PULONG pcFileNames);
 APIRET DosFindClose(HDIR hDir);
 
@@ -159,7 +159,7 @@ APIRET16 DosMemAvail(PULONG pulAvailMem);
 // ---- Country settings -----------------------------------------------------------------
 #pragma pack(push, 1)
 struct COUNTRYCODE {
-    ULONG country;  // 0: the current country
+    ULONG country; // 0: the current country
     ULONG codepage; // 0: the current code page
 };
 struct COUNTRYINFO {

@@ -65,8 +65,8 @@ inline constexpr ULONG ES_MARGIN = 0x0008;
 inline constexpr ULONG ES_UNREADABLE = 0x0080; // one asterisk a character, never copied out
 
 inline constexpr ULONG EM_QUERYCHANGED = 0x0140;
-inline constexpr ULONG EM_QUERYSEL = 0x0141;  // returns MRFROM2SHORT(first, past last), in characters
-inline constexpr ULONG EM_SETSEL = 0x0142;    // mp1 = MPFROM2SHORT(first, past last)
+inline constexpr ULONG EM_QUERYSEL = 0x0141; // returns MRFROM2SHORT(first, past last), in characters
+inline constexpr ULONG EM_SETSEL = 0x0142; // mp1 = MPFROM2SHORT(first, past last)
 inline constexpr ULONG EM_SETTEXTLIMIT = 0x0143; // mp1 = the limit in characters; 32 by default
 inline constexpr ULONG EM_CUT = 0x0144;
 inline constexpr ULONG EM_COPY = 0x0145;
@@ -131,7 +131,7 @@ inline constexpr ULONG SPBM_SETLIMITS = 0x0207; // mp1 = upper, mp2 = lower
 inline constexpr ULONG SPBM_SETCURRENTVALUE = 0x0208;
 
 inline constexpr USHORT SPBQ_UPDATEIFVALID = 0; // a valid text becomes the value; otherwise it stays
-inline constexpr USHORT SPBQ_ALWAYSUPDATE = 1;  // an invalid text is replaced by the current value
+inline constexpr USHORT SPBQ_ALWAYSUPDATE = 1; // an invalid text is replaced by the current value
 inline constexpr USHORT SPBQ_DONOTUPDATE = 3;
 
 // WM_CONTROL notification codes of spin buttons.
@@ -141,11 +141,11 @@ inline constexpr USHORT SPBN_CHANGE = 0x020D;
 
 // ---- List boxes -----------------------------------------------------------------------
 inline constexpr ULONG LM_QUERYITEMCOUNT = 0x0160;
-inline constexpr ULONG LM_INSERTITEM = 0x0161;      // mp1 = index or LIT_END; mp2 = text; returns the index
+inline constexpr ULONG LM_INSERTITEM = 0x0161; // mp1 = index or LIT_END; mp2 = text; returns the index
 inline constexpr ULONG LM_SETTOPINDEX = 0x0162;
-inline constexpr ULONG LM_SELECTITEM = 0x0164;      // mp1 = index (LIT_NONE: none); mp2 = TRUE to select
-inline constexpr ULONG LM_QUERYSELECTION = 0x0165;  // returns the selected index or LIT_NONE
-inline constexpr ULONG LM_QUERYITEMTEXT = 0x0168;   // mp1 = MPFROM2SHORT(index, buffer size); mp2 = buffer
+inline constexpr ULONG LM_SELECTITEM = 0x0164; // mp1 = index (LIT_NONE: none); mp2 = TRUE to select
+inline constexpr ULONG LM_QUERYSELECTION = 0x0165; // returns the selected index or LIT_NONE
+inline constexpr ULONG LM_QUERYITEMTEXT = 0x0168; // mp1 = MPFROM2SHORT(index, buffer size); mp2 = buffer
 inline constexpr ULONG LM_QUERYTOPINDEX = 0x016D;
 inline constexpr ULONG LM_DELETEALL = 0x016E;
 
@@ -155,20 +155,20 @@ inline constexpr SHORT LIT_FIRST = -1;
 
 // WM_CONTROL notification codes of list boxes.
 inline constexpr USHORT LN_SELECT = 1; // the user selected another item
-inline constexpr USHORT LN_ENTER = 5;  // a double click on an item, or Enter
+inline constexpr USHORT LN_ENTER = 5; // a double click on an item, or Enter
 
 // ---- Notebooks ------------------------------------------------------------------------
 inline constexpr ULONG BKS_TABBEDDIALOG = 0x0800;
 
-inline constexpr ULONG BKM_INSERTPAGE = 0x0355;     // mp1 = reference page id; mp2 = MPFROM2SHORT(BKA_ style, BKA_ order)
-inline constexpr ULONG BKM_QUERYPAGEID = 0x0357;    // mp1 = reference page id; mp2 = MPFROM2SHORT(BKA_ order, 0)
-inline constexpr ULONG BKM_TURNTOPAGE = 0x035F;     // mp1 = page id
+inline constexpr ULONG BKM_INSERTPAGE = 0x0355; // mp1 = reference page id; mp2 = MPFROM2SHORT(BKA_ style, BKA_ order)
+inline constexpr ULONG BKM_QUERYPAGEID = 0x0357; // mp1 = reference page id; mp2 = MPFROM2SHORT(BKA_ order, 0)
+inline constexpr ULONG BKM_TURNTOPAGE = 0x035F; // mp1 = page id
 inline constexpr ULONG BKM_SETPAGEWINDOWHWND = 0x0360;
 inline constexpr ULONG BKM_SETSTATUSLINETEXT = 0x0361;
 inline constexpr ULONG BKM_QUERYPAGEWINDOWHWND = 0x0362;
 inline constexpr ULONG BKM_SETTABTEXT = 0x0363;
 inline constexpr ULONG BKM_SETNOTEBOOKCOLORS = 0x0364;
-inline constexpr ULONG BKM_QUERYTABTEXT = 0x0365;        // mp1 = page id; mp2 = BOOKTEXT*; returns the length
+inline constexpr ULONG BKM_QUERYTABTEXT = 0x0365; // mp1 = page id; mp2 = BOOKTEXT*; returns the length
 inline constexpr ULONG BKM_QUERYSTATUSLINETEXT = 0x0366; // the same for the status line
 
 // Page styles.

@@ -2,9 +2,9 @@
 // on presentation spaces. Coordinates are the space's window coordinates, origin lower left.
 #pragma once
 
-#include <cstddef>
-
 #include "pm/types.h"
+
+#include <cstddef>
 
 // The default colour table of every presentation space.
 inline constexpr LONG CLR_FALSE = -5;

@@ -2,9 +2,9 @@
 // presentation parameters, frames, menus, dialogs, message boxes and the clipboard.
 #pragma once
 
-#include <cstdint>
-
 #include "pm/types.h"
+
+#include <cstdint>
 
 // ---- Messages -------------------------------------------------------------------------
 inline constexpr ULONG WM_NULL = 0x0000;
@@ -156,7 +156,7 @@ inline constexpr PCSZ WC_SPINBUTTON = "#32";
 inline constexpr PCSZ WC_SLIDER = "#38";
 inline constexpr PCSZ WC_NOTEBOOK = "#40";
 inline constexpr PCSZ WC_SYSMENU = "#sysmenu"; // the frame's system-menu button
-inline constexpr PCSZ WC_MINMAX = "#minmax";   // the frame's minimise button
+inline constexpr PCSZ WC_MINMAX = "#minmax"; // the frame's minimise button
 
 // WinQueryWindow relations.
 inline constexpr LONG QW_NEXT = 0;
@@ -300,8 +300,8 @@ BOOL WinFillRect(HPS hps, RECTL const* prcl, LONG lColor);
 // Draws one line of text in the space's font; cchText -1 means NUL-terminated.
 LONG WinDrawText(HPS hps, LONG cchText, PCSZ lpchText, PRECTL prcl, LONG clrFore, LONG clrBack, ULONG flCmd);
 // Draws a bitmap with its lower-left corner at *pptlDst (or stretched into *pptlDst as a RECTL with DBM_STRETCH).
-BOOL WinDrawBitmap(HPS hpsDst, HBITMAP hbm, RECTL const* pwrcSrc, POINTL const* pptlDst, LONG clrFore,
-                   LONG clrBack, ULONG fl);
+BOOL WinDrawBitmap(
+    HPS hpsDst, HBITMAP hbm, RECTL const* pwrcSrc, POINTL const* pptlDst, LONG clrFore, LONG clrBack, ULONG fl);
 
 // ---- Message boxes --------------------------------------------------------------------
 inline constexpr ULONG MB_OK = 0x0000;
@@ -350,11 +350,11 @@ BOOL WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y
 inline constexpr ULONG DLGC_ENTRYFIELD = 0x0001; // takes characters: no plain-letter mnemonics
 inline constexpr ULONG DLGC_BUTTON = 0x0002;
 inline constexpr ULONG DLGC_RADIOBUTTON = 0x0004;
-inline constexpr ULONG DLGC_STATIC = 0x0008;     // never takes the focus
-inline constexpr ULONG DLGC_DEFAULT = 0x0010;    // the default push button
+inline constexpr ULONG DLGC_STATIC = 0x0008; // never takes the focus
+inline constexpr ULONG DLGC_DEFAULT = 0x0010; // the default push button
 inline constexpr ULONG DLGC_PUSHBUTTON = 0x0020;
 inline constexpr ULONG DLGC_CHECKBOX = 0x0040;
-inline constexpr ULONG DLGC_SCROLLBAR = 0x0080;  // uses the arrow keys itself (sliders too)
+inline constexpr ULONG DLGC_SCROLLBAR = 0x0080; // uses the arrow keys itself (sliders too)
 inline constexpr ULONG DLGC_MENU = 0x0100;
 inline constexpr ULONG DLGC_TABONCLICK = 0x0200;
 inline constexpr ULONG DLGC_SPINBUTTON = 0x0400; // takes characters and the Up and Down keys
@@ -433,16 +433,16 @@ inline constexpr ULONG PICTURE_TRANSPARENT = 0xFF000000; // palette value of a s
 struct PICTURE {
     USHORT cx;
     USHORT cy;
-    PCSZ letters;            // one letter per palette entry
-    ULONG const* palette;    // 0x00RRGGBB per letter, or PICTURE_TRANSPARENT
-    PCSZ const* rows;        // cy rows of cx letters
+    PCSZ letters; // one letter per palette entry
+    ULONG const* palette; // 0x00RRGGBB per letter, or PICTURE_TRANSPARENT
+    PCSZ const* rows; // cy rows of cx letters
 };
 
 struct MENUITEMDEF {
-    USHORT afStyle;     // MIS_
+    USHORT afStyle; // MIS_
     USHORT afAttribute; // MIA_
     USHORT id;
-    PCSZ pszText;       // a tilde marks the mnemonic
+    PCSZ pszText; // a tilde marks the mnemonic
 };
 struct MENUDEF {
     ULONG cItems;
@@ -496,9 +496,9 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp);
 
 HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx, LONG cy,
-                     HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData, PVOID pPresParams);
+    HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData, PVOID pPresParams);
 HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClientClass, PCSZ pszTitle,
-                        ULONG styleClient, HMODULE hmod, ULONG idResources, HWND* phwndClient);
+    ULONG styleClient, HMODULE hmod, ULONG idResources, HWND* phwndClient);
 BOOL WinDestroyWindow(HWND hwnd);
 BOOL WinIsWindow(HAB hab, HWND hwnd);
 HWND WinQueryWindow(HWND hwnd, LONG cmd);

@@ -1,13 +1,13 @@
 // The table-driven kernel for tests.
 #include "kernel/fake/fake_kernel.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cstring>
-
 #include "base/clock.h"
 #include "base/streams.h"
 #include "base/verify.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 
 namespace kernel {
 

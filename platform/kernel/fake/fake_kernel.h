@@ -2,11 +2,11 @@
 // base::clock(), so a test's ManualClock drives the time of day and the up time.
 #pragma once
 
+#include "kernel/kernel.h"
+
 #include <map>
 #include <optional>
 #include <string>
-
-#include "kernel/kernel.h"
 
 namespace kernel {
 
@@ -15,7 +15,7 @@ public:
     struct Drive {
         bool present { false };
         bool ready { false };
-        std::string fs_name;     // what DosQueryFSAttach reports: "HPFS", "CDFS", "NFS" ...
+        std::string fs_name; // what DosQueryFSAttach reports: "HPFS", "CDFS", "NFS" ...
         USHORT type { FSAT_LOCALDRV };
         FsAllocation allocation {};
         APIRET fs_info_error { NO_ERROR }; // a failure of DosQueryFSInfo alone
@@ -39,8 +39,8 @@ public:
     // is on the current drive.
     SystemValues values {};
     std::optional<std::uint64_t> available_memory { 64u << 20 }; // QSV_TOTAVAILMEM
-    std::optional<std::uint64_t> physical_memory { 32u << 20 };  // DosMemAvail; nullopt fails
-    std::optional<Country> country;                               // nullopt: no country information
+    std::optional<std::uint64_t> physical_memory { 32u << 20 }; // DosMemAvail; nullopt fails
+    std::optional<Country> country; // nullopt: no country information
     ULONG current_drive { 3 };
     Drive drive_table[DriveLetters];
     std::map<std::string, File> files; // by name as given to set_file, brought to "X:\NAME" form

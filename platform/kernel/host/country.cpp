@@ -16,10 +16,22 @@ enum class Field { None, Day, Month, Year };
 static Field field_of(char conversion)
 {
     switch (conversion) {
-    case 'd': case 'e': return Field::Day;
-    case 'm': case 'b': case 'B': case 'h': return Field::Month;
-    case 'y': case 'Y': case 'C': case 'G': case 'g': return Field::Year;
-    default: return Field::None;
+    case 'd':
+    case 'e':
+        return Field::Day;
+    case 'm':
+    case 'b':
+    case 'B':
+    case 'h':
+        return Field::Month;
+    case 'y':
+    case 'Y':
+    case 'C':
+    case 'G':
+    case 'g':
+        return Field::Year;
+    default:
+        return Field::None;
     }
 }
 

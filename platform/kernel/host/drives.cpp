@@ -1,12 +1,12 @@
 // The drives: the table from proc/self/mountinfo, the current drive, and statvfs of a
 // drive's mount. The table is read again only when the mount table polls as changed.
+#include "kernel/host/host_kernel.h"
+
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
-
-#include "kernel/host/host_kernel.h"
 
 namespace kernel {
 

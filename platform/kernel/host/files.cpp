@@ -2,18 +2,18 @@
 // none: C:\CONFIG.SYS with one SWAPPATH line, and C:\OS2\SYSTEM\SWAPPER.DAT, whose size is
 // the swap in use, since a caller learns how much swap is used from that file's size. Real
 // files at those names take precedence.
+#include "base/streams.h"
+#include "kernel/host/host_kernel.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <cstring>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "base/streams.h"
-#include "kernel/host/host_kernel.h"
 
 namespace kernel {
 
@@ -41,8 +41,8 @@ host::NameContext HostKernel::name_context_locked(PCSZ name, CurrentDirectory& s
     return context;
 }
 
-APIRET HostKernel::resolve_locked(PCSZ name, host::Leaf leaf, char (&absolute)[host::PathSize],
-                                  char (&path)[host::PathSize])
+APIRET HostKernel::resolve_locked(
+    PCSZ name, host::Leaf leaf, char (&absolute)[host::PathSize], char (&path)[host::PathSize])
 {
     if (!name || !*name)
         return ERROR_INVALID_NAME;
@@ -66,8 +66,8 @@ APIRET HostKernel::host_path_of(PCSZ name, std::string& out)
 
 static void config_text(std::uint64_t swap_total_kib, char (&out)[128])
 {
-    std::snprintf(out, sizeof out, "SWAPPATH=C:\\OS2\\SYSTEM 2048 %llu\r\n",
-                  static_cast<unsigned long long>(swap_total_kib));
+    std::snprintf(
+        out, sizeof out, "SWAPPATH=C:\\OS2\\SYSTEM 2048 %llu\r\n", static_cast<unsigned long long>(swap_total_kib));
 }
 
 std::optional<FileEntry> HostKernel::served_entry_locked(char const* absolute)
@@ -197,7 +197,8 @@ APIRET HostKernel::list_directory(PCSZ name, std::vector<FileEntry>& out)
             out.push_back(entry_of(st, d->d_name));
     }
     closedir(dir);
-    std::sort(out.begin(), out.end(), [](FileEntry const& a, FileEntry const& b) { return std::strcmp(a.name, b.name) < 0; });
+    std::sort(
+        out.begin(), out.end(), [](FileEntry const& a, FileEntry const& b) { return std::strcmp(a.name, b.name) < 0; });
     return NO_ERROR;
 }
 

@@ -2,6 +2,8 @@
 // hand it: the /proc parsers, the drive table, the file-name view and the country mapping.
 #pragma once
 
+#include "kernel/kernel.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -9,13 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "kernel/kernel.h"
-
 namespace kernel::host {
 
 // ---- meminfo.cpp ----------------------------------------------------------------------
 struct MemInfo {
-    std::uint64_t mem_total;     // bytes
+    std::uint64_t mem_total; // bytes
     std::uint64_t mem_available;
     std::uint64_t swap_total;
     std::uint64_t swap_free;
@@ -35,9 +35,9 @@ struct Mount {
 
 struct Drive {
     std::string mount_point; // as the mount table gives it: "/", "/mnt/data"
-    std::string fs_type;     // the Linux type: "ext4", "fuse.sshfs"
-    char fsd_name[64];       // "EXT4", "CDFS", "FUSE.SSHFS"
-    USHORT type;             // FSAT_LOCALDRV or FSAT_REMOTEDRV
+    std::string fs_type; // the Linux type: "ext4", "fuse.sshfs"
+    char fsd_name[64]; // "EXT4", "CDFS", "FUSE.SSHFS"
+    USHORT type; // FSAT_LOCALDRV or FSAT_REMOTEDRV
 };
 
 // Parses the text of proc/self/mountinfo, in mount order; malformed lines are skipped.
@@ -60,10 +60,10 @@ inline constexpr std::size_t PathSize = 4096;
 
 // What an OS/2 name is resolved against.
 struct NameContext {
-    std::string_view root;               // "" for "/", else the fixture directory
-    std::vector<Drive> const* drives;    // element 0 is C:
-    ULONG current_drive;                 // 3 C: ...
-    std::string_view current_tail;       // the current directory below its drive's mount: "/home/me"
+    std::string_view root; // "" for "/", else the fixture directory
+    std::vector<Drive> const* drives; // element 0 is C:
+    ULONG current_drive; // 3 C: ...
+    std::string_view current_tail; // the current directory below its drive's mount: "/home/me"
 };
 
 // An OS/2 name brought to the absolute form "X:\DIR\FILE" (".", ".." and doubled

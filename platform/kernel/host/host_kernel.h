@@ -3,14 +3,14 @@
 // can be stood in for.
 #pragma once
 
-#include <ctime>
-#include <mutex>
-#include <sys/types.h>
-#include <string>
-#include <vector>
-
 #include "kernel/host/host.h"
 #include "kernel/kernel.h"
+
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+#include <vector>
 
 namespace kernel {
 
@@ -57,13 +57,12 @@ private:
     void refresh_drives_locked();
     CurrentDirectory current_directory_locked();
     host::NameContext name_context_locked(PCSZ name, CurrentDirectory& storage);
-    APIRET resolve_locked(PCSZ name, host::Leaf leaf, char (&absolute)[host::PathSize],
-                          char (&path)[host::PathSize]);
+    APIRET resolve_locked(PCSZ name, host::Leaf leaf, char (&absolute)[host::PathSize], char (&path)[host::PathSize]);
     std::optional<FileEntry> served_entry_locked(char const* absolute);
     FILE* open_served_locked(char const* absolute);
 
     std::mutex m_lock;
-    std::string m_root;              // "" for "/"
+    std::string m_root; // "" for "/"
     std::string m_working_directory; // empty: getcwd()
 
     int m_meminfo_fd { -1 };

@@ -1,12 +1,12 @@
 // Memory and the system values, from proc/meminfo and the clocks.
+#include "base/clock.h"
+#include "kernel/host/host_kernel.h"
+
 #include <atomic>
 #include <fcntl.h>
 #include <pthread.h>
 #include <time.h>
 #include <unistd.h>
-
-#include "base/clock.h"
-#include "kernel/host/host_kernel.h"
 
 namespace kernel {
 

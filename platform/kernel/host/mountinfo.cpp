@@ -80,7 +80,18 @@ std::vector<Mount> parse_mountinfo(std::string_view text)
 }
 
 static constexpr char const* s_network_types[] = {
-    "nfs", "nfs4", "cifs", "smb3", "smbfs", "9p", "afs", "ceph", "glusterfs", "lustre", "ncpfs", "virtiofs",
+    "nfs",
+    "nfs4",
+    "cifs",
+    "smb3",
+    "smbfs",
+    "9p",
+    "afs",
+    "ceph",
+    "glusterfs",
+    "lustre",
+    "ncpfs",
+    "virtiofs",
 };
 
 static bool is_network(std::string_view type)

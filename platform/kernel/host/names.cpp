@@ -8,13 +8,13 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <mutex>
 #include <string>
-#include <vector>
-#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kernel::host {
 
@@ -22,29 +22,29 @@ static bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 namespace {
 
-// A bounded writer into a path buffer; overflow marks the result as failed.
-struct PathWriter {
-    char* data;
-    std::size_t size;
-    std::size_t length { 0 };
-    bool overflow { false };
+    // A bounded writer into a path buffer; overflow marks the result as failed.
+    struct PathWriter {
+        char* data;
+        std::size_t size;
+        std::size_t length { 0 };
+        bool overflow { false };
 
-    void append(std::string_view text)
-    {
-        if (length + text.size() + 1 > size) {
-            overflow = true;
-            return;
+        void append(std::string_view text)
+        {
+            if (length + text.size() + 1 > size) {
+                overflow = true;
+                return;
+            }
+            std::memcpy(data + length, text.data(), text.size());
+            length += text.size();
+            data[length] = '\0';
         }
-        std::memcpy(data + length, text.data(), text.size());
-        length += text.size();
-        data[length] = '\0';
-    }
-    void truncate(std::size_t n)
-    {
-        length = n;
-        data[length] = '\0';
-    }
-};
+        void truncate(std::size_t n)
+        {
+            length = n;
+            data[length] = '\0';
+        }
+    };
 
 }
 
@@ -99,65 +99,65 @@ bool absolute_name(NameContext const& context, PCSZ name, char (&buffer)[PathSiz
 
 namespace {
 
-// A directory's entries, for case-insensitive matching without reading it at every lookup
-// (the bar resolves the swap file's name every few seconds). A listing stands while the
-// directory's identity and change times stay; one that changed in the last seconds is not
-// kept, since a second change within the same timestamp tick would go unseen.
-struct Listing {
-    std::string dir;
-    dev_t dev { 0 };
-    ino_t ino { 0 };
-    timespec mtime {};
-    timespec ctime {};
-    std::vector<std::string> names;
-    std::uint64_t used { 0 }; // 0: free
-};
+    // A directory's entries, for case-insensitive matching without reading it at every lookup
+    // (the bar resolves the swap file's name every few seconds). A listing stands while the
+    // directory's identity and change times stay; one that changed in the last seconds is not
+    // kept, since a second change within the same timestamp tick would go unseen.
+    struct Listing {
+        std::string dir;
+        dev_t dev { 0 };
+        ino_t ino { 0 };
+        timespec mtime {};
+        timespec ctime {};
+        std::vector<std::string> names;
+        std::uint64_t used { 0 }; // 0: free
+    };
 
-constexpr std::size_t max_listed_entries = 1024; // larger directories are read every time
-constexpr time_t settle_seconds = 2;
+    constexpr std::size_t max_listed_entries = 1024; // larger directories are read every time
+    constexpr time_t settle_seconds = 2;
 
-std::mutex s_listing_lock;
-std::array<Listing, 8> s_listings;
-std::uint64_t s_listing_clock = 0;
+    std::mutex s_listing_lock;
+    std::array<Listing, 8> s_listings;
+    std::uint64_t s_listing_clock = 0;
 
-bool same_time(timespec const& a, timespec const& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+    bool same_time(timespec const& a, timespec const& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
-bool still_current(Listing const& listing, struct stat const& st)
-{
-    return listing.dev == st.st_dev && listing.ino == st.st_ino && same_time(listing.mtime, st.st_mtim)
-        && same_time(listing.ctime, st.st_ctim);
-}
+    bool still_current(Listing const& listing, struct stat const& st)
+    {
+        return listing.dev == st.st_dev && listing.ino == st.st_ino && same_time(listing.mtime, st.st_mtim)
+            && same_time(listing.ctime, st.st_ctim);
+    }
 
-// Every entry of the directory; false when it cannot be read.
-bool read_names(char const* dir, std::vector<std::string>& names)
-{
-    int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    // Every entry of the directory; false when it cannot be read.
+    bool read_names(char const* dir, std::vector<std::string>& names)
+    {
+        int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        names.clear();
+        alignas(8) char entries[8192];
+        ssize_t got;
+        while ((got = getdents64(fd, entries, sizeof entries)) > 0) {
+            for (ssize_t at = 0; at < got;) {
+                auto* entry = reinterpret_cast<dirent64*>(entries + at);
+                at += entry->d_reclen;
+                names.emplace_back(entry->d_name);
+            }
+        }
+        close(fd);
+        return got == 0;
+    }
+
+    bool match(std::vector<std::string> const& names, char const* wanted, PathWriter& out)
+    {
+        for (std::string const& name : names) {
+            if (strcasecmp(name.c_str(), wanted) == 0) {
+                out.append(name);
+                return true;
+            }
+        }
         return false;
-    names.clear();
-    alignas(8) char entries[8192];
-    ssize_t got;
-    while ((got = getdents64(fd, entries, sizeof entries)) > 0) {
-        for (ssize_t at = 0; at < got;) {
-            auto* entry = reinterpret_cast<dirent64*>(entries + at);
-            at += entry->d_reclen;
-            names.emplace_back(entry->d_name);
-        }
     }
-    close(fd);
-    return got == 0;
-}
-
-bool match(std::vector<std::string> const& names, char const* wanted, PathWriter& out)
-{
-    for (std::string const& name : names) {
-        if (strcasecmp(name.c_str(), wanted) == 0) {
-            out.append(name);
-            return true;
-        }
-    }
-    return false;
-}
 
 }
 
@@ -195,7 +195,8 @@ static bool find_case_insensitive(char const* dir, std::string_view component, P
     bool const found = match(names, wanted, out);
     timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
-    bool const settled = st.st_mtim.tv_sec + settle_seconds < now.tv_sec && st.st_ctim.tv_sec + settle_seconds < now.tv_sec;
+    bool const settled
+        = st.st_mtim.tv_sec + settle_seconds < now.tv_sec && st.st_ctim.tv_sec + settle_seconds < now.tv_sec;
     if (settled && names.size() <= max_listed_entries)
         *slot = { dir, st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, std::move(names), ++s_listing_clock };
     else if (stale)

@@ -7,27 +7,6 @@
 // what they were before, and each kind of check must have stored its value.
 //
 // Prints one line per peer and the timer lateness; exits 1 on any mismatch.
-#include <arpa/inet.h>
-#include <dirent.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <functional>
-#include <memory>
-#include <mutex>
-#include <string>
-#include <thread>
-#include <vector>
-
 #include "bar/bar.h"
 #include "display/headless/headless.h"
 #include "kernel/kernel.h"
@@ -38,6 +17,26 @@
 #include "resources/ids.h"
 #include "shell/orvel.h"
 #include "system/startup.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -69,8 +68,8 @@ public:
         sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            listen(m_listener, 256) != 0) {
+        if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || listen(m_listener, 256) != 0) {
             std::perror("listener");
             std::exit(2);
         }
@@ -147,15 +146,15 @@ private:
     {
         switch (m_kind) {
         case Kind::Silent:
-            while (client_still_there(fd, 100)) {
-            }
+            while (client_still_there(fd, 100)) { }
             break;
         case Kind::Flood: {
             std::string const chunk(64 * 1024, 'x');
             for (std::size_t sent = 0; sent < 10u << 20 && !m_stop;) {
                 if (!wait_fd(fd, POLLOUT, 20))
                     continue;
-                ssize_t n = send(fd, chunk.data(), std::min(chunk.size(), (10u << 20) - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+                ssize_t n
+                    = send(fd, chunk.data(), std::min(chunk.size(), (10u << 20) - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
                 if (n < 0 && errno != EAGAIN)
                     break;
                 if (n > 0)
@@ -267,8 +266,7 @@ int count_entries(char const* path)
 int open_descriptors() { return count_entries("/proc/self/fd"); }
 int threads() { return count_entries("/proc/self/task"); }
 
-template<typename Predicate>
-bool wait_for(std::chrono::milliseconds limit, Predicate done)
+template <typename Predicate> bool wait_for(std::chrono::milliseconds limit, Predicate done)
 {
     auto end = Clock::now() + limit;
     while (!done()) {
@@ -286,7 +284,7 @@ struct Run {
     Kind kind;
     int checks;
     bool one_at_a_time;
-    LONG expected;      // what every check of the run stores
+    LONG expected; // what every check of the run stores
     LONG expected_last; // what the last one stores, when it differs (the reset after QUIT's turn)
     int expected_boxes; // -1: one for each connection
 };
@@ -294,7 +292,10 @@ struct Run {
 constexpr LONG Marker = 7;
 
 // CheckPOP from the menu, handed to the window thread; it starts the check's thread there.
-void check_pop() { WinSendMsg(g_probe.bar.load(), WM_COMMAND, MPFROMSHORT(IDM_CHECKPOP), MPFROM2SHORT(CMDSRC_MENU, FALSE)); }
+void check_pop()
+{
+    WinSendMsg(g_probe.bar.load(), WM_COMMAND, MPFROMSHORT(IDM_CHECKPOP), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+}
 
 bool all_checks_ended() { return kernel::running_threads() == 0; }
 
@@ -336,7 +337,7 @@ bool run(Run const& r)
     int const want_boxes = r.expected_boxes < 0 ? peer.connections() : r.expected_boxes;
     ok = ok && boxes == want_boxes && peer.connections() > 0;
     std::printf("| %-38s | %6d | %9d | %-16s | %5d | %6.1f | %s\n", r.peer, r.checks, peer.connections(),
-                stored.c_str(), boxes, seconds, ok ? "ok" : "MISMATCH");
+        stored.c_str(), boxes, seconds, ok ? "ok" : "MISMATCH");
     std::fflush(stdout);
     return ok;
 }
@@ -370,22 +371,22 @@ void controller(bool& ok)
     };
     std::printf("| %-38s | %6s | %9s | %-16s | %5s | %6s |\n", "peer", "checks", "ran", "stored", "boxes", "s");
     std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(40, '-').c_str(), std::string(8, '-').c_str(),
-                std::string(11, '-').c_str(), std::string(18, '-').c_str(), std::string(7, '-').c_str(),
-                std::string(8, '-').c_str());
+        std::string(11, '-').c_str(), std::string(18, '-').c_str(), std::string(7, '-').c_str(),
+        std::string(8, '-').c_str());
     for (auto const& r : runs)
         ok = run(r) && ok;
 
     int const fds_after = open_descriptors();
     int const threads_after = threads();
-    std::printf("descriptors %d before, %d after; threads %d before, %d after\n", fds_before, fds_after,
-                threads_before, threads_after);
+    std::printf("descriptors %d before, %d after; threads %d before, %d after\n", fds_before, fds_after, threads_before,
+        threads_after);
     ok = ok && fds_before == fds_after && threads_before == threads_after;
     {
         std::lock_guard guard(g_probe.lock);
         std::printf("WM_TIMER lateness on the window thread (%zu ticks of %u ms): median %.2f ms, 99th percentile "
                     "%.2f ms, worst %.2f ms\n",
-                    g_probe.lateness_ms.size(), static_cast<unsigned>(ProbePeriodMs), percentile(g_probe.lateness_ms, 0.5),
-                    percentile(g_probe.lateness_ms, 0.99), percentile(g_probe.lateness_ms, 1.0));
+            g_probe.lateness_ms.size(), static_cast<unsigned>(ProbePeriodMs), percentile(g_probe.lateness_ms, 0.5),
+            percentile(g_probe.lateness_ms, 0.99), percentile(g_probe.lateness_ms, 1.0));
     }
     WinPostMsg(g_probe.bar.load(), WM_CLOSE, nullptr, nullptr);
 }
@@ -403,8 +404,8 @@ int main()
     HAB const anchor = WinInitialize(0);
     WinCreateMsgQueue(anchor, 0);
     WinRegisterClass(anchor, "orvel.probe", ProbeWndProc, 0, 0);
-    HWND probe = WinCreateWindow(HWND_OBJECT, "orvel.probe", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 1, nullptr,
-                                 nullptr);
+    HWND probe
+        = WinCreateWindow(HWND_OBJECT, "orvel.probe", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
     WinStartTimer(anchor, probe, ProbeTimer, ProbePeriodMs);
 
     bool ok = true;

@@ -1,8 +1,8 @@
 // Buttons: the bitmap button's picture and control data, and push-button clicks.
-#include <vector>
-
 #include "fixture.h"
 #include "gpi/space.h"
+
+#include <vector>
 
 namespace {
 
@@ -39,8 +39,8 @@ TEST_F(ControlsTest, BitmapButtonShowsItsBitmapAndTakesAnother)
 {
     HWND top = plain_window(100, 100, 60, 30);
     ColourIndexParams params;
-    HWND button = WinCreateWindow(top, WC_BUTTON, "#20", mail_button_style | WS_VISIBLE, 20, 10, 14, 10, top, HWND_TOP,
-                                  22, nullptr, &params);
+    HWND button = WinCreateWindow(
+        top, WC_BUTTON, "#20", mail_button_style | WS_VISIBLE, 20, 10, 14, 10, top, HWND_TOP, 22, nullptr, &params);
     ASSERT_TRUE(button);
     session.pump();
 
@@ -97,8 +97,8 @@ TEST_F(ControlsTest, PushButtonClickPostsOneCommandToItsOwner)
         { "released outside", { 200, 10 }, 0 },
     };
     HWND top = plain_window(100, 100, 300, 60);
-    HWND button = WinCreateWindow(top, WC_BUTTON, "~Apply", BS_PUSHBUTTON | WS_VISIBLE, 10, 10, 80, 26, top, HWND_TOP,
-                                  77, nullptr, nullptr);
+    HWND button = WinCreateWindow(
+        top, WC_BUTTON, "~Apply", BS_PUSHBUTTON | WS_VISIBLE, 10, 10, 80, 26, top, HWND_TOP, 77, nullptr, nullptr);
     session.pump();
     for (auto const& c : cases) {
         MsgRecorder recorder;
@@ -124,7 +124,7 @@ TEST_F(ControlsTest, AutoRadioButtonUnchecksItsGroup)
     HWND top = plain_window(100, 100, 300, 100);
     auto radio = [&](ULONG id, LONG y, ULONG extra) {
         return WinCreateWindow(top, WC_BUTTON, "choice", BS_AUTORADIOBUTTON | WS_VISIBLE | extra, 10, y, 120, 16, top,
-                               HWND_BOTTOM, id, nullptr, nullptr);
+            HWND_BOTTOM, id, nullptr, nullptr);
     };
     HWND a = radio(1, 70, WS_GROUP);
     HWND b = radio(2, 50, 0);

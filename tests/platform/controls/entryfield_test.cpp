@@ -1,11 +1,11 @@
 // Entry fields: the text limit, editing keys and selection, the mouse, the clipboard, the
 // password style, the caret, and what reaches the owner.
+#include "fixture.h"
+
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "fixture.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ public:
 
     HWND make(ULONG style = field_style, PCSZ text = "", LONG cx = 200)
     {
-        HWND hwnd = WinCreateWindow(top, WC_ENTRYFIELD, text, style, 20, 20, cx, 16, top, HWND_TOP, 7, nullptr, nullptr);
+        HWND hwnd
+            = WinCreateWindow(top, WC_ENTRYFIELD, text, style, 20, 20, cx, 16, top, HWND_TOP, 7, nullptr, nullptr);
         session.pump();
         return hwnd;
     }
@@ -67,8 +68,12 @@ TEST_F(EntryTest, TakesNoMoreThanItsLimitOfWholeCharacters)
     } const cases[] = {
         { "40 typed, the default limit of 32", std::nullopt, std::string(40, 's'), std::string(32, 's') },
         { "UTF-8 kept whole", std::nullopt, "h\u00e9llo \u20ac\U0001F600", "h\u00e9llo \u20ac\U0001F600" },
-        { "limit 5 counts characters, not bytes", 5, "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", "\u00e9\u00e9\u00e9\u00e9\u00e9" },
-        { "control characters are not typed", std::nullopt, "a\tb\x7f" "c", "abc" },
+        { "limit 5 counts characters, not bytes", 5, "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
+            "\u00e9\u00e9\u00e9\u00e9\u00e9" },
+        { "control characters are not typed", std::nullopt,
+            "a\tb\x7f"
+            "c",
+            "abc" },
     };
     for (auto const& c : cases) {
         HWND field = make();
@@ -114,17 +119,22 @@ TEST_F(EntryTest, EditingKeysAndTheSelection)
         std::pair<USHORT, USHORT> selection;
     } const cases[] = {
         { "Shift+Right selects from Home", { keys({ { VK_HOME, 0 }, { VK_RIGHT, shift }, { VK_RIGHT, shift } }) },
-          "hello world", { 0, 2 } },
+            "hello world", { 0, 2 } },
         { "Shift+Left from End", { keys({ { VK_LEFT, shift }, { VK_LEFT, shift } }) }, "hello world", { 9, 11 } },
         { "Backspace at the end", { keys({ { VK_BACKSPACE, 0 } }) }, "hello worl", { 10, 10 } },
         { "Delete at the start", { keys({ { VK_HOME, 0 }, { VK_DELETE, 0 } }) }, "ello world", { 0, 0 } },
-        { "Backspace at the start does nothing", { keys({ { VK_HOME, 0 }, { VK_BACKSPACE, 0 } }) }, "hello world", { 0, 0 } },
-        { "typing replaces the selection", { keys({ { VK_HOME, 0 }, { VK_END, shift } }), type("\u00e9!") }, "\u00e9!", { 2, 2 } },
+        { "Backspace at the start does nothing", { keys({ { VK_HOME, 0 }, { VK_BACKSPACE, 0 } }) }, "hello world",
+            { 0, 0 } },
+        { "typing replaces the selection", { keys({ { VK_HOME, 0 }, { VK_END, shift } }), type("\u00e9!") }, "\u00e9!",
+            { 2, 2 } },
         { "Ctrl+A then Delete", { ctrl('a'), keys({ { VK_DELETE, 0 } }) }, "", { 0, 0 } },
         { "Left ends a selection at its start", { ctrl('a'), keys({ { VK_LEFT, 0 } }) }, "hello world", { 0, 0 } },
-        { "Right ends it at its end", { keys({ { VK_HOME, 0 }, { VK_RIGHT, shift }, { VK_RIGHT, 0 } }) }, "hello world", { 1, 1 } },
-        { "inserting in the middle", { keys({ { VK_HOME, 0 }, { VK_RIGHT, 0 } }), type("-") }, "h-ello world", { 2, 2 } },
-        { "Backspace removes a selection", { keys({ { VK_LEFT, shift }, { VK_LEFT, shift }, { VK_BACKSPACE, 0 } }) }, "hello wor", { 9, 9 } },
+        { "Right ends it at its end", { keys({ { VK_HOME, 0 }, { VK_RIGHT, shift }, { VK_RIGHT, 0 } }) }, "hello world",
+            { 1, 1 } },
+        { "inserting in the middle", { keys({ { VK_HOME, 0 }, { VK_RIGHT, 0 } }), type("-") }, "h-ello world",
+            { 2, 2 } },
+        { "Backspace removes a selection", { keys({ { VK_LEFT, shift }, { VK_LEFT, shift }, { VK_BACKSPACE, 0 } }) },
+            "hello wor", { 9, 9 } },
     };
     for (auto const& c : cases) {
         HWND field = make(field_style, "hello world");
@@ -168,8 +178,8 @@ TEST_F(EntryTest, CopyCutAndPasteThroughTheClipboard)
 TEST_F(EntryTest, UnreadableShowsAsterisksAndNeverCopies)
 {
     HWND secret = make(field_style | ES_UNREADABLE, "s\u00e9cr\U0001F600t");
-    HWND plain = WinCreateWindow(top, WC_ENTRYFIELD, "******", field_style, 20, 20, 200, 16, top, HWND_TOP, 8, nullptr,
-                                 nullptr);
+    HWND plain = WinCreateWindow(
+        top, WC_ENTRYFIELD, "******", field_style, 20, 20, 200, 16, top, HWND_TOP, 8, nullptr, nullptr);
     session.pump();
     WinShowWindow(secret, FALSE);
     session.pump();
@@ -202,7 +212,9 @@ TEST_F(EntryTest, MousePlacesTheCaretAndSelects)
     LONG const m = box[TXTBOX_CONCAT].x;
     ASSERT_GT(m, 4);
     LONG const text_left = 3 + 1; // the margin and the padding
-    auto at = [&](int boundary, LONG nudge = 0) { return headless::Where(field, { text_left + boundary * m + nudge, 8 }); };
+    auto at = [&](int boundary, LONG nudge = 0) {
+        return headless::Where(field, { text_left + boundary * m + nudge, 8 });
+    };
 
     session.click(at(3, m / 3));
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), field) << "a click takes the focus";
@@ -243,8 +255,11 @@ TEST_F(EntryTest, TellsItsOwner)
         USHORT vkey;
         unsigned modifiers;
     } const passed[] = {
-        { "Tab", VK_TAB, 0 }, { "Esc", VK_ESC, 0 }, { "Enter", VK_NEWLINE, 0 },
-        { "Ctrl+PgDn", VK_PAGEDOWN, display::ModCtrl }, { "Ctrl+PgUp", VK_PAGEUP, display::ModCtrl },
+        { "Tab", VK_TAB, 0 },
+        { "Esc", VK_ESC, 0 },
+        { "Enter", VK_NEWLINE, 0 },
+        { "Ctrl+PgDn", VK_PAGEDOWN, display::ModCtrl },
+        { "Ctrl+PgUp", VK_PAGEUP, display::ModCtrl },
     };
     for (auto const& k : passed) {
         recorder.clear();

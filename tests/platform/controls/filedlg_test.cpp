@@ -1,21 +1,22 @@
 // The file dialog over a fixture folder tree (the host kernel with the fixture as its root):
 // what it lists, entering folders by double click, Backspace and a typed name, choosing a
 // file, and Cancel, each driven as a user would while the dialog's own loop runs.
-#include <filesystem>
-#include <functional>
-#include <string>
-#include <vector>
-
 #include "controls/controls.h"
 #include "controls/listbox_metrics.h"
 #include "fixture.h"
 #include "kernel/host/host_kernel.h"
 
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string const fixture = (fs::path(__FILE__).parent_path().parent_path() / "kernel" / "fixtures" / "listing").string();
+std::string const fixture
+    = (fs::path(__FILE__).parent_path().parent_path() / "kernel" / "fixtures" / "listing").string();
 
 class FileDialogTest : public ControlsTest {
 protected:
@@ -88,21 +89,22 @@ TEST_F(FileDialogTest, DoubleClicksEnterAFolderAndChooseAFile)
 {
     std::vector<std::string> seen;
     bool owner_enabled = true;
-    auto fd = run("/", {
-        [&] {
-            seen.push_back(items());
-            seen.push_back(item_text(controls::FILEDLG_FOLDER));
-            owner_enabled = WinIsWindowEnabled(owner);
-            EXPECT_EQ(session.title(dialog()), "Choose the mail reader");
-            EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), list()) << "the list takes the focus first";
-        },
-        [&] { session.double_click(row(0)); }, // Apps/
-        [&] {
-            seen.push_back(items());
-            seen.push_back(item_text(controls::FILEDLG_FOLDER));
-        },
-        [&] { session.double_click(row(2)); }, // Mutt.sh
-    });
+    auto fd = run("/",
+        {
+            [&] {
+                seen.push_back(items());
+                seen.push_back(item_text(controls::FILEDLG_FOLDER));
+                owner_enabled = WinIsWindowEnabled(owner);
+                EXPECT_EQ(session.title(dialog()), "Choose the mail reader");
+                EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), list()) << "the list takes the focus first";
+            },
+            [&] { session.double_click(row(0)); }, // Apps/
+            [&] {
+                seen.push_back(items());
+                seen.push_back(item_text(controls::FILEDLG_FOLDER));
+            },
+            [&] { session.double_click(row(2)); }, // Mutt.sh
+        });
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0], "Apps/ Docs/ Empty/ a.txt B.TXT c.doc noext") << "folders first; no hidden entries";
     EXPECT_EQ(seen[1], "/");
@@ -128,35 +130,35 @@ TEST_F(FileDialogTest, OutcomesAsAUserGetsThem)
         { "Cancel leaves the name", "/Docs/notes.txt", { [&] { press(DID_CANCEL); } }, DID_CANCEL, "/Docs/notes.txt" },
         { "Esc cancels", "/", { [&] { session.key(VK_ESC); } }, DID_CANCEL, "/" },
         { "the given file is in the entry: Enter takes it", "/Docs/readme.TXT",
-          { [&] { EXPECT_EQ(item_text(controls::FILEDLG_NAME), "readme.TXT"); },
-            [&] { EXPECT_EQ(SHORT1FROMMR(WinSendMsg(list(), LM_QUERYSELECTION, nullptr, nullptr)), 3) << "selected"; },
-            [&] { session.key(VK_ENTER); } },
-          DID_OK, "/Docs/readme.TXT" },
+            { [&] { EXPECT_EQ(item_text(controls::FILEDLG_NAME), "readme.TXT"); },
+                [&] {
+                    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(list(), LM_QUERYSELECTION, nullptr, nullptr)), 3) << "selected";
+                },
+                [&] { session.key(VK_ENTER); } },
+            DID_OK, "/Docs/readme.TXT" },
         { "a click puts a file's name in the entry, OK takes it", "/Docs/",
-          { [&] { session.click(row(3)); }, // .. Old/ notes.txt readme.TXT
-            [&] { EXPECT_EQ(item_text(controls::FILEDLG_NAME), "readme.TXT"); }, [&] { press(DID_OK); } },
-          DID_OK, "/Docs/readme.TXT" },
+            { [&] { session.click(row(3)); }, // .. Old/ notes.txt readme.TXT
+                [&] { EXPECT_EQ(item_text(controls::FILEDLG_NAME), "readme.TXT"); }, [&] { press(DID_OK); } },
+            DID_OK, "/Docs/readme.TXT" },
         { "Backspace goes up, keys pick and Enter opens", "/Docs",
-          { [&] { session.key(VK_BACKSPACE); },
-            [&] { EXPECT_EQ(item_text(controls::FILEDLG_FOLDER), "/"); },
-            [&] { session.key(VK_END); }, [&] { session.key(VK_ENTER); } },
-          DID_OK, "/noext" },
+            { [&] { session.key(VK_BACKSPACE); }, [&] { EXPECT_EQ(item_text(controls::FILEDLG_FOLDER), "/"); },
+                [&] { session.key(VK_END); }, [&] { session.key(VK_ENTER); } },
+            DID_OK, "/noext" },
         { "a folder typed into the entry is entered; Backspace there edits", "/",
-          { [&] { session.key(VK_TAB); }, [&] { type("docs/../Docs/Oldx"); }, [&] { session.key(VK_BACKSPACE); },
-            [&] { EXPECT_EQ(item_text(controls::FILEDLG_NAME), "docs/../Docs/Old"); },
-            [&] { session.key(VK_ENTER); },
-            [&] { EXPECT_EQ(item_text(controls::FILEDLG_FOLDER), "/Docs/Old"); },
-            [&] { EXPECT_EQ(items(), ".. 1999.txt"); },
-            [&] { WinSetDlgItemText(dialog(), controls::FILEDLG_NAME, "1999.txt"); }, [&] { press(DID_OK); } },
-          DID_OK, "/Docs/Old/1999.txt" },
+            { [&] { session.key(VK_TAB); }, [&] { type("docs/../Docs/Oldx"); }, [&] { session.key(VK_BACKSPACE); },
+                [&] { EXPECT_EQ(item_text(controls::FILEDLG_NAME), "docs/../Docs/Old"); },
+                [&] { session.key(VK_ENTER); }, [&] { EXPECT_EQ(item_text(controls::FILEDLG_FOLDER), "/Docs/Old"); },
+                [&] { EXPECT_EQ(items(), ".. 1999.txt"); },
+                [&] { WinSetDlgItemText(dialog(), controls::FILEDLG_NAME, "1999.txt"); }, [&] { press(DID_OK); } },
+            DID_OK, "/Docs/Old/1999.txt" },
         { "a name that is not there keeps the dialog open", "/",
-          { [&] { WinSetDlgItemText(dialog(), controls::FILEDLG_NAME, "missing.txt"); }, [&] { press(DID_OK); },
-            [&] { EXPECT_TRUE(dialog()); }, [&] { press(DID_CANCEL); } },
-          DID_CANCEL, "/" },
+            { [&] { WinSetDlgItemText(dialog(), controls::FILEDLG_NAME, "missing.txt"); }, [&] { press(DID_OK); },
+                [&] { EXPECT_TRUE(dialog()); }, [&] { press(DID_CANCEL); } },
+            DID_CANCEL, "/" },
         { "a folder that is not there opens its nearest parent", "/Nowhere/deeper/x.txt",
-          { [&] { EXPECT_EQ(item_text(controls::FILEDLG_FOLDER), "/"); },
-            [&] { EXPECT_EQ(item_text(controls::FILEDLG_NAME), "x.txt"); }, [&] { press(DID_CANCEL); } },
-          DID_CANCEL, "/Nowhere/deeper/x.txt" },
+            { [&] { EXPECT_EQ(item_text(controls::FILEDLG_FOLDER), "/"); },
+                [&] { EXPECT_EQ(item_text(controls::FILEDLG_NAME), "x.txt"); }, [&] { press(DID_CANCEL); } },
+            DID_CANCEL, "/Nowhere/deeper/x.txt" },
     };
     for (auto const& r : rows) {
         SCOPED_TRACE(r.name);

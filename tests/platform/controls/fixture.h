@@ -2,16 +2,15 @@
 // hold controls, and a few ways to find what the controls put on the screen.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <string>
-
-#include "testing/harness.h"
 #include "pm/ctls.h"
 #include "pm/gpi.h"
 #include "pm/pm.h"
 #include "pm/win.h"
 #include "support/msg_recorder.h"
+#include "testing/harness.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 inline constexpr PCSZ plain_class = "test.plain";
 
@@ -45,16 +44,16 @@ public:
     // A visible top-level window of the plain class.
     HWND plain_window(LONG x, LONG y, LONG cx, LONG cy)
     {
-        HWND hwnd = WinCreateWindow(HWND_DESKTOP, plain_class, "", WS_VISIBLE, x, y, cx, cy, NULLHANDLE, HWND_TOP, 1,
-                                    nullptr, nullptr);
+        HWND hwnd = WinCreateWindow(
+            HWND_DESKTOP, plain_class, "", WS_VISIBLE, x, y, cx, cy, NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
         session.pump();
         return hwnd;
     }
 
     // A frame with a title bar, system menu and minimise button (or the buttons that
     // `buttons` names) around a plain client.
-    HWND standard_frame(HWND* client, LONG x = 200, LONG y = 300, LONG cx = 320, LONG cy = 90,
-                        ULONG buttons = FCF_MINBUTTON)
+    HWND standard_frame(
+        HWND* client, LONG x = 200, LONG y = 300, LONG cx = 320, LONG cy = 90, ULONG buttons = FCF_MINBUTTON)
     {
         ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | buttons | FCF_DLGBORDER;
         HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, plain_class, "Frame", 0, NULLHANDLE, 1, client);

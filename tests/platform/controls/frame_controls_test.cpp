@@ -133,10 +133,10 @@ TEST_F(ControlsTest, MinimiseAndCloseButtonsSendTheirCommands)
     struct Case {
         char const* name;
         ULONG buttons;
-        LONG width;       // of the control
-        LONG press_x;     // in the control, and where the button comes up
+        LONG width; // of the control
+        LONG press_x; // in the control, and where the button comes up
         LONG release_x;
-        USHORT command;   // 0: none
+        USHORT command; // 0: none
     } const cases[] = {
         { "close alone", FCF_CLOSEBUTTON, 25, 12, 12, SC_CLOSE },
         { "minimise of both", FCF_MINBUTTON | FCF_CLOSEBUTTON, 50, 12, 12, SC_MINIMIZE },

@@ -1,8 +1,8 @@
 // The pure pieces of the controls: popup placement and the text helpers.
-#include <gtest/gtest.h>
-
 #include "controls/common.h"
 #include "controls/menu.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The list box: rows as numbers, and selection by keys and mouse with its notifications.
-#include <string>
-#include <vector>
-
 #include "controls/listbox_metrics.h"
 #include "fixture.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -19,8 +19,8 @@ TEST(ListGeometry, RowsAndScrolling)
     EXPECT_EQ(third.yBottom, 37);
     struct Hit {
         LONG top, x, y, item;
-    } const hits[] = { { 0, 10, 87, 0 }, { 0, 10, 54, 1 } /* a top edge lies outside */, { 0, 10, 53, 2 }, { 3, 10, 87, 3 }, { 0, 190, 60, -1 },
-                       { 0, 10, 1, -1 }, { 6, 10, 70, -1 } /* past the 7 items */ };
+    } const hits[] = { { 0, 10, 87, 0 }, { 0, 10, 54, 1 } /* a top edge lies outside */, { 0, 10, 53, 2 },
+        { 3, 10, 87, 3 }, { 0, 190, 60, -1 }, { 0, 10, 1, -1 }, { 6, 10, 70, -1 } /* past the 7 items */ };
     for (auto const& h : hits)
         EXPECT_EQ(controls::listbox_item_at(layout, h.top, 7, h.x, h.y), h.item) << h.top << "," << h.x << "," << h.y;
     struct Show {
@@ -35,8 +35,8 @@ protected:
     void SetUp() override
     {
         owner = plain_window(100, 100, 300, 200);
-        list = WinCreateWindow(owner, WC_LISTBOX, "", WS_VISIBLE | WS_TABSTOP, 10, 10, 200, 90, owner, HWND_TOP, 7,
-                               nullptr, nullptr);
+        list = WinCreateWindow(
+            owner, WC_LISTBOX, "", WS_VISIBLE | WS_TABSTOP, 10, 10, 200, 90, owner, HWND_TOP, 7, nullptr, nullptr);
         ASSERT_TRUE(list);
         for (char const* item : { "apple", "Banana", "blueberry", "cherry", "date", "elder", "fig" })
             WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), const_cast<char*>(item));
@@ -88,7 +88,11 @@ TEST_F(ListTest, KeysAndClicksSelect)
         { "a click", [&] { session.click(row(3)); }, 3, 0, { LN_SELECT } },
         { "a click on the selected item", [&] { session.click(row(3)); }, 3, 0, {} },
         { "a double click", [&] { session.double_click(row(4)); }, 4, 0, { LN_SELECT, LN_ENTER } },
-        { "the down arrow of the strip", [&] { session.click({ list, POINTL { 190, 8 } }); }, 4, 1, {} },
+        { "the down arrow of the strip",
+            [&] {
+                session.click({ list, POINTL { 190, 8 } });
+            },
+            4, 1, {} },
     };
     for (auto const& r : rows) {
         r.act();

@@ -1,7 +1,7 @@
 // Popup menus: menu 9 of the program's resources, shown, chosen from and dismissed.
-#include <functional>
-
 #include "fixture.h"
+
+#include <functional>
 
 namespace {
 
@@ -70,17 +70,40 @@ struct ChoiceCase {
 TEST_F(MenuTest, ChoosesAndDismisses)
 {
     std::vector<ChoiceCase> const cases = {
-        { "Down, Enter: the first item", [](MenuTest& t) { t.session.key(VK_DOWN), t.session.key(VK_ENTER); }, 6, false },
-        { "Down x4 skips the separator", [](MenuTest& t) { for (int i = 0; i < 4; ++i) t.session.key(VK_DOWN); t.session.key(VK_ENTER); }, 3, false },
-        { "Up from nothing: the last item", [](MenuTest& t) { t.session.key(VK_UP), t.session.key(VK_ENTER); }, 3, false },
+        { "Down, Enter: the first item", [](MenuTest& t) { t.session.key(VK_DOWN), t.session.key(VK_ENTER); }, 6,
+            false },
+        { "Down x4 skips the separator",
+            [](MenuTest& t) {
+                for (int i = 0; i < 4; ++i)
+                    t.session.key(VK_DOWN);
+                t.session.key(VK_ENTER);
+            },
+            3, false },
+        { "Up from nothing: the last item", [](MenuTest& t) { t.session.key(VK_UP), t.session.key(VK_ENTER); }, 3,
+            false },
         { "mnemonic c: Copy", [](MenuTest& t) { t.session.key('c'); }, 7, false },
         { "mnemonic S upper case: Settings", [](MenuTest& t) { t.session.key('S'); }, 6, false },
         { "Esc dismisses", [](MenuTest& t) { t.session.key(VK_ESC); }, 0, false },
-        { "a press outside dismisses", [](MenuTest& t) { t.session.click({ 900, 700 }); }, 0, false },
-        { "a click on the separator chooses nothing", [](MenuTest& t) { t.session.click({ t.menu, t.item_point(3) }); }, 0, true },
-        { "a click on CheckPOP", [](MenuTest& t) { t.session.click({ t.menu, t.item_point(1) }); }, 8, false },
+        { "a press outside dismisses",
+            [](MenuTest& t) {
+                t.session.click({ 900, 700 });
+            },
+            0, false },
+        { "a click on the separator chooses nothing",
+            [](MenuTest& t) {
+                t.session.click({ t.menu, t.item_point(3) });
+            },
+            0, true },
+        { "a click on CheckPOP",
+            [](MenuTest& t) {
+                t.session.click({ t.menu, t.item_point(1) });
+            },
+            8, false },
         { "button 2 let go where the menu opened chooses nothing",
-          [](MenuTest& t) { t.session.release({ t.menu, t.item_point(0) }, 2); }, 0, true, true },
+            [](MenuTest& t) {
+                t.session.release({ t.menu, t.item_point(0) }, 2);
+            },
+            0, true, true },
     };
     for (auto const& c : cases) {
         MsgRecorder recorder;

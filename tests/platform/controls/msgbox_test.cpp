@@ -1,9 +1,9 @@
 // The message box: modal over its owner, with the program's timers running, ended by a key.
+#include "fixture.h"
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
-
-#include "fixture.h"
 
 namespace {
 
@@ -30,19 +30,19 @@ TEST_F(ControlsTest, MessageBoxRunsTheTimersAndReturnsOkOnEnter)
     USHORT box_id = 0;
     auto tick = [&] { session.clock().advance_ms(100); };
     session.run_script({ tick, tick, tick, tick, [&] {
-        box = shown_top_level(display::Role::MessageBox);
-        owner_disabled = !WinIsWindowEnabled(frame);
-        ticks_while_up = received(recorder, other, WM_TIMER).size();
-        box_id = box ? WinQueryWindowUShort(box, QWS_ID) : 0;
-        session.capture_screen_png("/tmp/controls-msgbox-screen.png");
-        if (box)
-            session.capture_png(box, "/tmp/controls-msgbox.png");
-        // Straight to the backend: the box's own loop must take the key, not a pump of ours.
-        session.driver()->inject_key(display::NoTopLevel, key_event(true, VK_ENTER));
-        session.driver()->inject_key(display::NoTopLevel, key_event(false, VK_ENTER));
-    } });
-    ULONG result = WinMessageBox(HWND_DESKTOP, client, "couldn't open file for saving", "file error", 1,
-                                 MB_OK | MB_ICONHAND);
+                            box = shown_top_level(display::Role::MessageBox);
+                            owner_disabled = !WinIsWindowEnabled(frame);
+                            ticks_while_up = received(recorder, other, WM_TIMER).size();
+                            box_id = box ? WinQueryWindowUShort(box, QWS_ID) : 0;
+                            session.capture_screen_png("/tmp/controls-msgbox-screen.png");
+                            if (box)
+                                session.capture_png(box, "/tmp/controls-msgbox.png");
+                            // Straight to the backend: the box's own loop must take the key, not a pump of ours.
+                            session.driver()->inject_key(display::NoTopLevel, key_event(true, VK_ENTER));
+                            session.driver()->inject_key(display::NoTopLevel, key_event(false, VK_ENTER));
+                        } });
+    ULONG result
+        = WinMessageBox(HWND_DESKTOP, client, "couldn't open file for saving", "file error", 1, MB_OK | MB_ICONHAND);
     pm::set_idle_hook({});
 
     EXPECT_EQ(result, MBID_OK);

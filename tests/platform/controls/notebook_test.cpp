@@ -1,13 +1,13 @@
 // The tabbed notebook: its geometry as numbers, the page order that insertion gives, tab and
 // status texts, and turning pages with the keys, the page arrows and the tabs, with which
 // page window shows and where the focus goes.
+#include "controls/notebook_metrics.h"
+#include "fixture.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "controls/notebook_metrics.h"
-#include "fixture.h"
 
 namespace {
 
@@ -80,11 +80,11 @@ protected:
     {
         WinRegisterClass(hab, page_class, PageWndProc, 0, 0);
         WinRegisterClass(hab, owner_class, OwnerWndProc, 0, 0);
-        owner = WinCreateWindow(HWND_DESKTOP, owner_class, "", WS_VISIBLE, 50, 50, 420, 360, NULLHANDLE, HWND_TOP, 1,
-                                nullptr, nullptr);
+        owner = WinCreateWindow(
+            HWND_DESKTOP, owner_class, "", WS_VISIBLE, 50, 50, 420, 360, NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
         s_turns.clear();
-        book = WinCreateWindow(owner, WC_NOTEBOOK, nullptr, WS_VISIBLE | WS_TABSTOP | BKS_TABBEDDIALOG, 10, 30, 375, 309,
-                               owner, HWND_TOP, 100, nullptr, nullptr);
+        book = WinCreateWindow(owner, WC_NOTEBOOK, nullptr, WS_VISIBLE | WS_TABSTOP | BKS_TABBEDDIALOG, 10, 30, 375,
+            309, owner, HWND_TOP, 100, nullptr, nullptr);
         ASSERT_TRUE(book);
     }
 
@@ -136,15 +136,15 @@ protected:
         set(BKM_SETSTATUSLINETEXT, ids[3], "Page 2 of 2");
         set(BKM_SETSTATUSLINETEXT, ids[4], "About this program");
         WinSendMsg(book, BKM_SETNOTEBOOKCOLORS, MPFROMLONG(static_cast<ULONG>(SYSCLR_DIALOGBACKGROUND)),
-                   MPFROMLONG(BKA_BACKGROUNDPAGECOLORINDEX));
+            MPFROMLONG(BKA_BACKGROUNDPAGECOLORINDEX));
         for (std::size_t n = 0; n < ids.size(); ++n) {
-            HWND page = WinCreateWindow(book, page_class, "", 0, 0, 0, 330, 262, book, HWND_TOP, 301 + static_cast<ULONG>(n),
-                                        nullptr, nullptr);
+            HWND page = WinCreateWindow(
+                book, page_class, "", 0, 0, 0, 330, 262, book, HWND_TOP, 301 + static_cast<ULONG>(n), nullptr, nullptr);
             std::string label = "page " + std::to_string(n + 1);
             first.push_back(WinCreateWindow(page, WC_BUTTON, label.c_str(), WS_VISIBLE | WS_TABSTOP, 10, 200, 100, 24,
-                                            page, HWND_BOTTOM, 1, nullptr, nullptr));
+                page, HWND_BOTTOM, 1, nullptr, nullptr));
             WinCreateWindow(page, WC_BUTTON, "second", WS_VISIBLE | WS_TABSTOP, 10, 150, 100, 24, page, HWND_BOTTOM, 2,
-                            nullptr, nullptr);
+                nullptr, nullptr);
             pages.push_back(page);
             WinSendMsg(book, BKM_SETPAGEWINDOWHWND, MPFROMLONG(ids[n]), MPFROMHWND(page));
         }
@@ -197,8 +197,11 @@ TEST_F(NotebookTest, TabAndStatusTexts)
         char const* tab;
         char const* status;
     } const rows[] = {
-        { 0, "Options", "Page 1 of 2" }, { 1, "", "Page 2 of 2" }, { 2, "Pop Mail", "Page 1 of 2" },
-        { 3, "", "Page 2 of 2" }, { 4, "About", "About this program" },
+        { 0, "Options", "Page 1 of 2" },
+        { 1, "", "Page 2 of 2" },
+        { 2, "Pop Mail", "Page 1 of 2" },
+        { 3, "", "Page 2 of 2" },
+        { 4, "About", "About this program" },
     };
     for (auto const& row : rows) {
         EXPECT_EQ(text(BKM_QUERYTABTEXT, ids[row.page]), row.tab) << "page " << row.page + 1;
@@ -248,7 +251,7 @@ TEST_F(NotebookTest, CtrlPageKeysTurnWhereverTheFocusIs)
 
     // Every turn told the owner, from and to.
     std::vector<std::pair<ULONG, ULONG>> want { { ids[0], ids[1] }, { ids[1], ids[2] }, { ids[2], ids[3] },
-                                                { ids[3], ids[4] }, { ids[4], ids[3] }, { ids[3], ids[2] } };
+        { ids[3], ids[4] }, { ids[4], ids[3] }, { ids[3], ids[2] } };
     EXPECT_EQ(s_turns, want);
 }
 
@@ -266,7 +269,9 @@ TEST_F(NotebookTest, TabsAndPageArrowsTurnWithTheMouse)
     WinReleasePS(hps);
     auto layout = controls::notebook_layout(375, 309, 15);
     auto tabs = controls::notebook_tab_rects(layout, widths, 0);
-    auto middle = [&](RECTL const& r) { return headless::Where(book, POINTL { (r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2 }); };
+    auto middle = [&](RECTL const& r) {
+        return headless::Where(book, POINTL { (r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2 });
+    };
 
     struct Row {
         char const* name;

@@ -1,10 +1,10 @@
 // The slider: its geometry as numbers, and what the user's keys, clicks and drags do to the
 // arm and tell the owner, on the slider the settings page makes (260 x 80, ten increments).
-#include <string>
-#include <vector>
-
 #include "controls/slider_metrics.h"
 #include "fixture.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -48,9 +48,15 @@ TEST(SliderGeometry, IncrementsAndSnapping)
         USHORT increments, spacing, i;
         LONG position;
     } const positions[] = {
-        { 10, 0, 0, 0 }, { 10, 0, 1, 22 }, { 10, 0, 2, 45 }, { 10, 0, 9, 201 }, { 10, 0, 12, 201 },
-        { 10, 30, 3, 90 }, { 10, 30, 9, 201 }, // fixed spacing never runs past the end
-        { 1, 0, 0, 0 }, { 0, 0, 0, 0 },
+        { 10, 0, 0, 0 },
+        { 10, 0, 1, 22 },
+        { 10, 0, 2, 45 },
+        { 10, 0, 9, 201 },
+        { 10, 0, 12, 201 },
+        { 10, 30, 3, 90 },
+        { 10, 30, 9, 201 }, // fixed spacing never runs past the end
+        { 1, 0, 0, 0 },
+        { 0, 0, 0, 0 },
     };
     for (auto const& r : positions)
         EXPECT_EQ(controls::slider_increment_position(layout, r.increments, r.spacing, r.i), r.position)
@@ -71,7 +77,7 @@ protected:
         owner = plain_window(100, 100, 320, 120);
         SLDCDATA data { 12, 10, 0, 0, 0 };
         slider = WinCreateWindow(owner, WC_SLIDER, nullptr, SLS_HORIZONTAL | SLS_SNAPTOINCREMENT | SLS_BUTTONSLEFT, 30,
-                                 20, 260, 80, owner, HWND_TOP, 103, &data, nullptr);
+            20, 260, 80, owner, HWND_TOP, 103, &data, nullptr);
         ASSERT_TRUE(slider);
         for (int n = 0; n < 10; ++n) {
             std::string text = std::to_string(n + 1);
@@ -87,7 +93,7 @@ protected:
     void set_increment(SHORT i)
     {
         WinSendMsg(slider, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE),
-                   MPFROMSHORT(static_cast<USHORT>(i)));
+            MPFROMSHORT(static_cast<USHORT>(i)));
     }
     int increment() const
     {
@@ -106,7 +112,9 @@ protected:
         std::vector<std::string> out;
         for (auto const& r : received(recorder, owner, WM_CONTROL)) {
             EXPECT_EQ(SHORT1FROMMP(r.mp1), 103);
-            out.push_back(SHORT2FROMMP(r.mp1) == SLN_CHANGE ? "CHANGE" : SHORT2FROMMP(r.mp1) == SLN_SLIDERTRACK ? "TRACK" : "?");
+            out.push_back(SHORT2FROMMP(r.mp1) == SLN_CHANGE  ? "CHANGE"
+                    : SHORT2FROMMP(r.mp1) == SLN_SLIDERTRACK ? "TRACK"
+                                                             : "?");
         }
         recorder.clear();
         return out;

@@ -1,8 +1,8 @@
 // Spin buttons: limits, digits only, the query modes, the keys and the arrows held down.
+#include "fixture.h"
+
 #include <string>
 #include <vector>
-
-#include "fixture.h"
 
 namespace {
 
@@ -14,8 +14,8 @@ public:
 
     HWND make(ULONG style = spin_style, LONG lower = 1, LONG upper = 120, LONG value = 3)
     {
-        HWND spin = WinCreateWindow(top, WC_SPINBUTTON, nullptr, style, 20, 20, 60, 18, top, HWND_TOP, 201, nullptr,
-                                    nullptr);
+        HWND spin
+            = WinCreateWindow(top, WC_SPINBUTTON, nullptr, style, 20, 20, 60, 18, top, HWND_TOP, 201, nullptr, nullptr);
         WinSendMsg(spin, SPBM_SETLIMITS, MPFROMLONG(upper), MPFROMLONG(lower));
         WinSendMsg(spin, SPBM_SETCURRENTVALUE, MPFROMLONG(value), nullptr);
         session.pump();
@@ -99,6 +99,7 @@ TEST_F(SpinTest, QueryValueUpdatesAsAsked)
         char const* text_after;
     } const cases[] = {
         /* typed  how                 value valid  text after */
+        // clang-format off
         { "10",  SPBQ_UPDATEIFVALID,  10,  TRUE,  "10" },
         { "121", SPBQ_UPDATEIFVALID,  3,   FALSE, "121" },
         { "0",   SPBQ_UPDATEIFVALID,  3,   FALSE, "0" },
@@ -107,6 +108,7 @@ TEST_F(SpinTest, QueryValueUpdatesAsAsked)
         { "999", SPBQ_ALWAYSUPDATE,   3,   FALSE, "3" },
         { "77",  SPBQ_DONOTUPDATE,    3,   TRUE,  "77" },
     };
+    // clang-format on
     for (auto const& c : cases) {
         HWND spin = make();
         retype(spin, c.typed);
@@ -196,8 +198,8 @@ TEST_F(SpinTest, ALowSpinButtonGrowsToALineOfItsFont)
         bool grows;
     } const cases[] = { { 10, true }, { 30, false } };
     for (auto const& c : cases) {
-        HWND spin = WinCreateWindow(top, WC_SPINBUTTON, nullptr, spin_style, 20, 20, 60, c.cy, top, HWND_TOP, 202,
-                                    nullptr, nullptr);
+        HWND spin = WinCreateWindow(
+            top, WC_SPINBUTTON, nullptr, spin_style, 20, 20, 60, c.cy, top, HWND_TOP, 202, nullptr, nullptr);
         HPS hps = WinGetPS(spin);
         FONTMETRICS fm {};
         GpiQueryFontMetrics(hps, sizeof fm, &fm);

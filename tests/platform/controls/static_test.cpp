@@ -1,8 +1,8 @@
 // Statics: a picture too large for its window is shrunk into it, and a text shows only its
 // box, so that what it no longer covers after a change is the parent's again.
-#include <cstdint>
-
 #include "fixture.h"
+
+#include <cstdint>
 
 namespace {
 
@@ -19,11 +19,12 @@ public:
         RECTL box { swp.cx, swp.cy, -1, -1 };
         for (LONG y = 0; y < image.cy; ++y)
             for (LONG x = 0; x < image.cx; ++x) {
-                std::uint32_t pixel = image.pixels[static_cast<std::size_t>(image.cy - 1 - y) * image.cx + x] & 0xFFFFFF;
+                std::uint32_t pixel
+                    = image.pixels[static_cast<std::size_t>(image.cy - 1 - y) * image.cx + x] & 0xFFFFFF;
                 if (pixel == 0xCCCCCC)
                     continue;
                 box = { std::min(box.xLeft, x - swp.x), std::min(box.yBottom, y - swp.y),
-                        std::max(box.xRight, x - swp.x + 1), std::max(box.yTop, y - swp.y + 1) };
+                    std::max(box.xRight, x - swp.x + 1), std::max(box.yTop, y - swp.y + 1) };
             }
         return box;
     }
@@ -37,12 +38,12 @@ TEST_F(StaticTest, APictureLargerThanItsWindowIsShrunkIntoItsMiddle)
         LONG cx, cy;
         RECTL drawn;
     } const cases[] = {
-        { 20, 30, { 0, 5, 20, 25 } },  // the 40 x 40 icon at half its size
+        { 20, 30, { 0, 5, 20, 25 } }, // the 40 x 40 icon at half its size
         { 60, 50, { 10, 5, 50, 45 } }, // room enough: its own size
     };
     for (auto const& c : cases) {
-        HWND icon = WinCreateWindow(top, WC_STATIC, "#1", WS_VISIBLE | SS_ICON, 30, 10, c.cx, c.cy, top, HWND_TOP, 5,
-                                    nullptr, nullptr);
+        HWND icon = WinCreateWindow(
+            top, WC_STATIC, "#1", WS_VISIBLE | SS_ICON, 30, 10, c.cx, c.cy, top, HWND_TOP, 5, nullptr, nullptr);
         session.pump();
         RECTL box = drawn_box(icon);
         EXPECT_EQ(box.xLeft, c.drawn.xLeft) << c.cx << " x " << c.cy;
@@ -57,7 +58,7 @@ TEST_F(StaticTest, APictureLargerThanItsWindowIsShrunkIntoItsMiddle)
 TEST_F(StaticTest, ATextThatGetsShorterLeavesNothingBehind)
 {
     HWND text = WinCreateWindow(top, WC_STATIC, "A rather long text", WS_VISIBLE | SS_TEXT, 10, 10, 180, 20, top,
-                                HWND_TOP, 5, nullptr, nullptr);
+        HWND_TOP, 5, nullptr, nullptr);
     session.pump();
     LONG const long_right = drawn_box(text).xRight;
     WinSetWindowText(text, "A");

@@ -1,12 +1,12 @@
 // Buttons and statics in the gallery: the mark and the notice of each button kind, the
 // dialog codes, the focus mark, sizing to the text, group boxes that paint only their frame
 // and title, centred text and an icon from "#1".
+#include "dialog_fixture.h"
+#include "gallery.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include "dialog_fixture.h"
-#include "gallery.h"
 
 namespace {
 
@@ -86,12 +86,15 @@ struct ButtonCase {
 TEST_F(GalleryTest, EachButtonKindMarksAndNotifies)
 {
     ButtonCase const cases[] = {
-        { "auto check box, click", GID_AUTOCHECK, false, { { GID_AUTOCHECK, 0 } }, { GID_AUTOCHECK << 16 | BN_CLICKED }, {} },
-        { "auto check box, space", GID_AUTOCHECK, true, { { GID_AUTOCHECK, 1 } }, { GID_AUTOCHECK << 16 | BN_CLICKED }, {} },
-        { "plain check box only notifies", GID_CHECK, false, { { GID_CHECK, 0 } }, { GID_CHECK << 16 | BN_CLICKED }, {} },
+        { "auto check box, click", GID_AUTOCHECK, false, { { GID_AUTOCHECK, 0 } }, { GID_AUTOCHECK << 16 | BN_CLICKED },
+            {} },
+        { "auto check box, space", GID_AUTOCHECK, true, { { GID_AUTOCHECK, 1 } }, { GID_AUTOCHECK << 16 | BN_CLICKED },
+            {} },
+        { "plain check box only notifies", GID_CHECK, false, { { GID_CHECK, 0 } }, { GID_CHECK << 16 | BN_CLICKED },
+            {} },
         { "plain check box, space", GID_CHECK, true, { { GID_CHECK, 0 } }, { GID_CHECK << 16 | BN_CLICKED }, {} },
         { "auto radio takes the mark from its group", GID_TWO, false, { { GID_TWO, 1 }, { GID_ONE, 0 } },
-          { GID_TWO << 16 | BN_CLICKED }, {} },
+            { GID_TWO << 16 | BN_CLICKED }, {} },
         { "auto radio, space", GID_ONE, true, { { GID_ONE, 1 }, { GID_TWO, 0 } }, { GID_ONE << 16 | BN_CLICKED }, {} },
         { "plain radio only notifies", GID_RADIO, false, { { GID_RADIO, 0 } }, { GID_RADIO << 16 | BN_CLICKED }, {} },
         { "push button commands", GID_PUSH, false, {}, {}, { GID_PUSH } },
@@ -126,7 +129,8 @@ TEST_F(GalleryTest, ControlsAnswerTheirDialogCodes)
         { GID_ICON, DLGC_STATIC },
     };
     for (auto [id, code] : cases)
-        EXPECT_EQ(LONGFROMMR(WinSendDlgItemMsg(gallery, id, WM_QUERYDLGCODE, nullptr, nullptr)), static_cast<LONG>(code))
+        EXPECT_EQ(
+            LONGFROMMR(WinSendDlgItemMsg(gallery, id, WM_QUERYDLGCODE, nullptr, nullptr)), static_cast<LONG>(code))
             << id;
 }
 
@@ -148,13 +152,13 @@ TEST_F(GalleryTest, AnAutosizedButtonTakesTheSizeOfItsText)
     EXPECT_GT(sized.cx, 40);
     EXPECT_GT(sized.cy, 14);
     HWND longer = WinCreateWindow(gallery, WC_BUTTON, "A much longer label than that", WS_VISIBLE | BS_AUTOSIZE, 10, 10,
-                                  0, 0, gallery, HWND_TOP, 999, nullptr, nullptr);
+        0, 0, gallery, HWND_TOP, 999, nullptr, nullptr);
     SWP l {};
     WinQueryWindowPos(longer, &l);
     EXPECT_GT(l.cx, sized.cx + 50);
     EXPECT_EQ(l.cy, sized.cy) << "one line of the same font";
     HWND fixed = WinCreateWindow(gallery, WC_BUTTON, "Fixed", WS_VISIBLE | BS_AUTOSIZE, 10, 10, 33, 21, gallery,
-                                 HWND_TOP, 998, nullptr, nullptr);
+        HWND_TOP, 998, nullptr, nullptr);
     WinQueryWindowPos(fixed, &l);
     EXPECT_EQ(l.cx, 33) << "a size of its own stays";
     EXPECT_EQ(l.cy, 21);

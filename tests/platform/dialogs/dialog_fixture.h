@@ -2,23 +2,22 @@
 // and a few ways to name controls by id.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <vector>
-
-#include "testing/harness.h"
 #include "pm/ctls.h"
 #include "pm/pm.h"
 #include "pm/win.h"
 #include "support/msg_recorder.h"
 #include "templates.h"
+#include "testing/harness.h"
+
+#include <gtest/gtest.h>
+#include <vector>
 
 // What the tests' windows heard.
 struct Heard {
-    std::vector<ULONG> commands;  // WM_COMMAND ids reaching a dialog procedure
-    std::vector<ULONG> controls;  // WM_CONTROL (id << 16 | code)
-    std::vector<ULONG> typed;     // characters the typing control took
-    std::vector<USHORT> holder;   // virtual keys that reached the holder
+    std::vector<ULONG> commands; // WM_COMMAND ids reaching a dialog procedure
+    std::vector<ULONG> controls; // WM_CONTROL (id << 16 | code)
+    std::vector<ULONG> typed; // characters the typing control took
+    std::vector<USHORT> holder; // virtual keys that reached the holder
 };
 inline Heard g_heard;
 

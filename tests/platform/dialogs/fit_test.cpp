@@ -2,12 +2,12 @@
 // widened into free room, a text that runs into a control moves clear of it or pushes the
 // control's column aside, a picture shrinks out from under texts, and statics show (and take
 // clicks) only where their text is. Template 250, in the tests' resources.
+#include "dialog_fixture.h"
+#include "pm/gpi.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "dialog_fixture.h"
-#include "pm/gpi.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ public:
 
 constexpr LONG clearance = 3;
 constexpr LONG label_start = 13 + 5; // a check box's mark and the gap before its label
-constexpr LONG focus_room = 3;       // the focus mark around the label, and its line
+constexpr LONG focus_room = 3; // the focus mark around the label, and its line
 
 TEST_F(FitTest, LabelsTheirControlsCutAreWidenedIntoFreeRoomOnly)
 {

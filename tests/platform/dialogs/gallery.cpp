@@ -1,10 +1,10 @@
 // The gallery dialog's template and procedure.
 #include "gallery.h"
 
+#include "pm/ctls.h"
+
 #include <cstdio>
 #include <iterator>
-
-#include "pm/ctls.h"
 
 namespace {
 
@@ -13,10 +13,11 @@ constexpr ULONG shown = WS_VISIBLE;
 SLDCDATA const slider_data { sizeof(SLDCDATA), 10, 0, 0, 0 };
 
 // The group boxes come first, so they stand above the controls inside them.
-// class          id              text               style                                               x    y   cx   cy
+// class          id              text               style                                               x    y   cx cy
 DLGITEMDEF const items[] = {
-    { WC_FRAME,      IDD_GALLERY,   "Gallery",         FS_DLGBORDER,                                       30,  30, 300, 264, "9.WarpSans",
-      FCF_TITLEBAR | FCF_SYSMENU | FCF_CLOSEBUTTON | FCF_SCREENALIGN },
+    { WC_FRAME, IDD_GALLERY, "Gallery", FS_DLGBORDER, 30, 30, 300, 264, "9.WarpSans",
+        FCF_TITLEBAR | FCF_SYSMENU | FCF_CLOSEBUTTON | FCF_SCREENALIGN },
+    // clang-format off
     { WC_STATIC,     GID_BUTTONS,   "Buttons",         shown | SS_GROUPBOX,                                 5, 180, 140,  80 },
     { WC_BUTTON,     GID_AUTOCHECK, "~Auto check box", tab | WS_GROUP | BS_AUTOCHECKBOX,                   12, 238, 120,  10 },
     { WC_BUTTON,     GID_CHECK,     "~Plain check box", tab | BS_CHECKBOX,                                 12, 226, 120,  10 },
@@ -31,15 +32,18 @@ DLGITEMDEF const items[] = {
     { WC_STATIC,     GID_LABEL,     "~Label:",         shown | WS_GROUP | SS_TEXT | DT_VCENTER | DT_MNEMONIC,           200, 224,  40,  10 },
     { WC_ENTRYFIELD, GID_ENTRY,     "Entry text",      tab | ES_MARGIN | ES_AUTOSCROLL,                   200, 211,  88,   9 },
     { WC_ENTRYFIELD, GID_PASSWORD,  "secret",          tab | ES_MARGIN | ES_UNREADABLE,                   200, 196,  88,   9 },
-    { WC_SLIDER,     GID_SLIDER,    "",                tab | WS_GROUP | SLS_HORIZONTAL | SLS_SNAPTOINCREMENT | SLS_BUTTONSLEFT,
-      5, 140, 140, 36, nullptr, 0, &slider_data },
-    { WC_STATIC,     GID_SPIN_LABEL, "Sp~in:",         shown | WS_GROUP | SS_TEXT | DT_VCENTER | DT_MNEMONIC,           155, 160,  28,  12 },
-    { WC_SPINBUTTON, GID_SPIN,      "",                tab | SPBS_MASTER | SPBS_NUMERICONLY | SPBS_JUSTRIGHT | SPBS_FASTSPIN,
-      185, 160, 50, 12 },
+    // clang-format on
+    { WC_SLIDER, GID_SLIDER, "", tab | WS_GROUP | SLS_HORIZONTAL | SLS_SNAPTOINCREMENT | SLS_BUTTONSLEFT, 5, 140, 140,
+        36, nullptr, 0, &slider_data },
+    { WC_STATIC, GID_SPIN_LABEL, "Sp~in:", shown | WS_GROUP | SS_TEXT | DT_VCENTER | DT_MNEMONIC, 155, 160, 28, 12 },
+    { WC_SPINBUTTON, GID_SPIN, "", tab | SPBS_MASTER | SPBS_NUMERICONLY | SPBS_JUSTRIGHT | SPBS_FASTSPIN, 185, 160, 50,
+        12 },
+    // clang-format off
     { WC_NOTEBOOK,   GID_NOTEBOOK,  "",                tab | WS_GROUP | BKS_TABBEDDIALOG,                   5,  22, 290, 114 },
     { WC_BUTTON,     DID_OK,        "OK",              tab | WS_GROUP | BS_PUSHBUTTON | BS_DEFAULT,        95,   3,  50,  14 },
     { WC_BUTTON,     DID_CANCEL,    "Cancel",          tab | BS_PUSHBUTTON,                               155,   3,  50,  14 },
 };
+// clang-format on
 
 void fill_slider(HWND slider)
 {
@@ -69,7 +73,8 @@ void fill_notebook(HWND notebook)
     };
     for (std::size_t i = 0; i < std::size(pages); ++i) {
         auto const& p = pages[i];
-        ULONG id = LONGFROMMR(WinSendMsg(notebook, BKM_INSERTPAGE, nullptr, MPFROM2SHORT(p.style, i ? BKA_LAST : BKA_NEXT)));
+        ULONG id
+            = LONGFROMMR(WinSendMsg(notebook, BKM_INSERTPAGE, nullptr, MPFROM2SHORT(p.style, i ? BKA_LAST : BKA_NEXT)));
         if (p.tab)
             WinSendMsg(notebook, BKM_SETTABTEXT, MPFROMLONG(id), MPFROMP(const_cast<char*>(p.tab)));
         WinSendMsg(notebook, BKM_SETSTATUSLINETEXT, MPFROMLONG(id), MPFROMP(const_cast<char*>(p.status)));
@@ -78,8 +83,8 @@ void fill_notebook(HWND notebook)
             WinSendMsg(notebook, BKM_SETPAGEWINDOWHWND, MPFROMLONG(id), MPFROMHWND(page));
         }
     }
-    WinSendMsg(notebook, BKM_SETNOTEBOOKCOLORS, MPFROMLONG(SYSCLR_DIALOGBACKGROUND),
-               MPFROMLONG(BKA_BACKGROUNDPAGECOLORINDEX));
+    WinSendMsg(
+        notebook, BKM_SETNOTEBOOKCOLORS, MPFROMLONG(SYSCLR_DIALOGBACKGROUND), MPFROMLONG(BKA_BACKGROUNDPAGECOLORINDEX));
 }
 
 void initialize(HWND hwnd)

@@ -8,7 +8,7 @@ inline constexpr ULONG IDD_GALLERY = 300;
 
 // Control ids of the gallery.
 enum GalleryId : USHORT {
-    GID_BUTTONS = 340,  // group box
+    GID_BUTTONS = 340, // group box
     GID_AUTOCHECK = 301,
     GID_CHECK = 302,
     GID_ONE = 303,
@@ -16,7 +16,7 @@ enum GalleryId : USHORT {
     GID_RADIO = 305,
     GID_PUSH = 306,
     GID_SIZED = 307,
-    GID_STATICS = 341,  // group box
+    GID_STATICS = 341, // group box
     GID_CENTRED = 310,
     GID_ICON = 311,
     GID_LABEL = 312,

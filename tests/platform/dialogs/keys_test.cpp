@@ -163,8 +163,11 @@ TEST_F(DialogTest, EnterEscAndTheCloseRequestEndTheModalDialog)
         { "Esc", 203, key(VK_ESC), DID_CANCEL },
         { "Space on a push button", 202, key(VK_SPACE), 202 },
         { "the close request", 203, [](headless::Session& s, HWND d) { s.request_close(d); }, DID_CANCEL },
-        { "the close button", 203, [](headless::Session& s, HWND d) { s.click({ WinWindowFromID(d, FID_MINMAX), { 12, 12 } }); },
-          DID_CANCEL },
+        { "the close button", 203,
+            [](headless::Session& s, HWND d) {
+                s.click({ WinWindowFromID(d, FID_MINMAX), { 12, 12 } });
+            },
+            DID_CANCEL },
     };
     for (auto const& c : cases) {
         g_modal = true;
@@ -176,7 +179,10 @@ TEST_F(DialogTest, EnterEscAndTheCloseRequestEndTheModalDialog)
                                                            : WinWindowFromID(g_page, c.focus);
             WinSetFocus(HWND_DESKTOP, target);
             c.act(session, dialog);
-        } }, [] { return static_cast<int>(WinDlgBox(HWND_DESKTOP, NULLHANDLE, KeysDlgProc, NULLHANDLE, 200, nullptr)); }));
+        } },
+            [] {
+                return static_cast<int>(WinDlgBox(HWND_DESKTOP, NULLHANDLE, KeysDlgProc, NULLHANDLE, 200, nullptr));
+            }));
         EXPECT_EQ(result, c.result) << c.name;
         EXPECT_FALSE(WinIsWindow(hab, dialog)) << c.name;
         session.pump();

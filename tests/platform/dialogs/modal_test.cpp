@@ -1,9 +1,9 @@
 // The modal loop: nested dialogs unwind in order, owners are disabled and the focus comes
 // back; placement against the owner or the screen; the dialog items' numbers.
-#include <algorithm>
-
 #include "dialog_fixture.h"
 #include "pm/window.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -19,7 +19,8 @@ public:
     ModalTest()
     {
         ULONG flags = FCF_TITLEBAR | FCF_DLGBORDER | FCF_TASKLIST;
-        owner_frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, WC_BUTTON, "Owner", 0, NULLHANDLE, 1, &owner);
+        owner_frame
+            = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, WC_BUTTON, "Owner", 0, NULLHANDLE, 1, &owner);
         WinSetWindowPos(owner_frame, HWND_TOP, 300, 200, 200, 100, SWP_MOVE | SWP_SIZE);
         WinSetFocus(HWND_DESKTOP, owner);
         session.pump();
@@ -38,7 +39,8 @@ std::size_t received_count(MsgRecorder const& recorder)
 HWND shown_dialog(ULONG id)
 {
     for (HWND h : pm::all_windows())
-        if (WinQueryWindowUShort(h, QWS_ID) == id && WinIsWindowVisible(h) && !WinQueryWindow(WinQueryWindow(h, QW_PARENT), QW_PARENT))
+        if (WinQueryWindowUShort(h, QWS_ID) == id && WinIsWindowVisible(h)
+            && !WinQueryWindow(WinQueryWindow(h, QW_PARENT), QW_PARENT))
             return h;
     return NULLHANDLE;
 }
@@ -120,9 +122,9 @@ TEST_F(ModalTest, TheOwnersTimersRunWhileTheDialogIsUp)
     std::size_t ticks = 0;
     auto second = [&] { session.advance(1000); };
     session.run_script({ second, second, second, [&] {
-        ticks = received_count(recorder);
-        WinDismissDlg(shown_dialog(230), DID_OK);
-    } });
+                            ticks = received_count(recorder);
+                            WinDismissDlg(shown_dialog(230), DID_OK);
+                        } });
     EXPECT_EQ(WinDlgBox(HWND_DESKTOP, owner, PlainDlgProc, NULLHANDLE, 230, nullptr), DID_OK);
     pm::set_idle_hook({});
     EXPECT_EQ(ticks, 3u);

@@ -1,9 +1,9 @@
 // The resources of the dialog tests: templates for the dialog manager's keyboard and the
 // gallery that holds every control.
 #include "gallery.h"
-#include "templates.h"
 #include "pm/ctls.h"
 #include "pm/win.h"
+#include "templates.h"
 
 namespace {
 
@@ -47,6 +47,7 @@ PICTURE const icon { 32, 32, "by.", icon_palette, icon_rows };
 constexpr ULONG tab = WS_VISIBLE | WS_TABSTOP;
 constexpr ULONG dialog_frame = FCF_TITLEBAR | FCF_SYSMENU | FCF_CLOSEBUTTON | FCF_SCREENALIGN;
 
+// clang-format off
 // The keyboard dialog: a static, buttons, a radio group, a typing control and a holder
 // into which the test loads two page dialogs (one shown, one hidden).
 // class          id   text        style                                          x    y   cx  cy  font          frame flags
@@ -62,33 +63,41 @@ DLGITEMDEF const keys_items[] = {
     { WC_BUTTON,    208, "OK",       tab | BS_PUSHBUTTON | BS_DEFAULT,             150, 118,  40,  12 },
     { HolderClass,  209, "",         tab,                                             5,   5, 200,  70 },
 };
+// clang-format on
 DLGDEF const keys_dialog { sizeof keys_items / sizeof keys_items[0], keys_items };
 
+// clang-format off
 DLGITEMDEF const page_items[] = {
     { WC_FRAME,     210, "Page",     0x00000008,                                     0,   0, 180,  60, "9.WarpSans" },
     { WC_BUTTON,    211, "~Page",    tab | BS_CHECKBOX,                              5,  40,  60,  10 },
     { WC_BUTTON,    212, "~Find...", tab | BS_PUSHBUTTON,                           80,  40,  50,  12 },
 };
+// clang-format on
 DLGDEF const page_dialog { sizeof page_items / sizeof page_items[0], page_items };
 
+// clang-format off
 DLGITEMDEF const hidden_page_items[] = {
     { WC_FRAME,     220, "Hidden",   0x00000008,                                     0,   0, 180,  60, "9.WarpSans" },
     { WC_BUTTON,    221, "~Hidden",  tab | BS_CHECKBOX,                              5,  40,  60,  10 },
 };
+// clang-format on
 DLGDEF const hidden_page_dialog { sizeof hidden_page_items / sizeof hidden_page_items[0], hidden_page_items };
 
+// clang-format off
 // A modal dialog with one push button, placed relative to its owner or to the screen.
 DLGITEMDEF const modal_items[] = {
     { WC_FRAME,     230, "Modal",    FS_DLGBORDER,                                  20,  10, 100,  50, "9.WarpSans", FCF_TITLEBAR },
     { WC_BUTTON,    231, "~Go",      tab | BS_PUSHBUTTON,                           10,  10,  40,  12 },
 };
+// clang-format on
 DLGDEF const modal_dialog { sizeof modal_items / sizeof modal_items[0], modal_items };
 DLGITEMDEF const screen_items[] = {
-    { WC_FRAME,     240, "Screen",   FS_DLGBORDER,                                  20,  10, 100,  50, "9.WarpSans", FCF_TITLEBAR | FCF_SCREENALIGN },
-    { WC_BUTTON,    241, "~Go",      tab | BS_PUSHBUTTON,                           10,  10,  40,  12 },
+    { WC_FRAME, 240, "Screen", FS_DLGBORDER, 20, 10, 100, 50, "9.WarpSans", FCF_TITLEBAR | FCF_SCREENALIGN },
+    { WC_BUTTON, 241, "~Go", tab | BS_PUSHBUTTON, 10, 10, 40, 12 },
 };
 DLGDEF const screen_dialog { sizeof screen_items / sizeof screen_items[0], screen_items };
 
+// clang-format off
 // Controls that the dialog font makes too narrow, or that overlap: the dialog fits them.
 // class          id   text                            style                                   x    y   cx  cy  font
 DLGITEMDEF const fit_items[] = {
@@ -110,6 +119,7 @@ DLGITEMDEF const fit_items[] = {
     { WC_ENTRYFIELD, 265, "",                            tab,                                   35,  75,  40,   8 },
     { WC_BUTTON,    266, "~Find...",                     tab | BS_PUSHBUTTON | BS_AUTOSIZE,    110,  70,   0,   0 },
 };
+// clang-format on
 DLGDEF const fit_dialog { sizeof fit_items / sizeof fit_items[0], fit_items };
 
 RESOURCE const resources[] = {

@@ -22,11 +22,13 @@ TEST(FontName, SizeFaceAndStyleSuffixes)
         { "8.Helv Italic Bold", 8, "Helv", true, true },
         { "WarpSans Bold", 9, "WarpSans", true, false }, // no size: 9 points
         { "", 9, "WarpSans", false, false },
+        // clang-format off
         { "  ", 9, "WarpSans", false, false },
         { "11.", 11, "WarpSans", false, false },
         { "Bold", 9, "Bold", false, false }, // a suffix alone is a family
         { "x.Courier", 9, "x.Courier", false, false },
     };
+    // clang-format on
     for (Case const& c : cases) {
         gpi::FontRequest request = gpi::parse_font_name(c.name);
         EXPECT_EQ(request.points, c.points) << '"' << c.name << '"';

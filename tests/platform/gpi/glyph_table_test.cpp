@@ -29,8 +29,8 @@ TEST(GlyphTable, AsciiRunsAreCairosRuns)
             cairo_glyph_t* glyphs = nullptr;
             int count = 0;
             ASSERT_EQ(cairo_scaled_font_text_to_glyphs(font->scaled, 0, 0, text.data(), static_cast<int>(text.size()),
-                                                       &glyphs, &count, nullptr, nullptr, nullptr),
-                      CAIRO_STATUS_SUCCESS);
+                          &glyphs, &count, nullptr, nullptr, nullptr),
+                CAIRO_STATUS_SUCCESS);
             cairo_text_extents_t extents;
             cairo_scaled_font_glyph_extents(font->scaled, glyphs, count, &extents);
             ASSERT_EQ(run.glyphs.size(), static_cast<std::size_t>(count)) << name << " \"" << text << '"';
@@ -40,7 +40,8 @@ TEST(GlyphTable, AsciiRunsAreCairosRuns)
                     || run.glyphs[i].y != glyphs[i].y;
             }
             EXPECT_EQ(differing, 0) << name << " \"" << text << '"';
-            EXPECT_EQ(run.advance, static_cast<int>(std::ceil(extents.x_advance - 1e-6))) << name << " \"" << text << '"';
+            EXPECT_EQ(run.advance, static_cast<int>(std::ceil(extents.x_advance - 1e-6)))
+                << name << " \"" << text << '"';
             cairo_glyph_free(glyphs);
         }
     }

@@ -90,11 +90,11 @@ TEST(LineMemo, CopiedLinesMatchDrawnOnes)
         { CLR_BACKGROUND, CLR_RED, " 12:35 VMem: 4096.0M ", bar, false, Way::Partly },
         { CLR_BACKGROUND, CLR_RED, " 12:35 VMem: 4096.0M ", bar, false, Way::Copied },
         { CLR_BACKGROUND, CLR_RED, " 12:35 VMem: 4095.9M ", bar, false, Way::Partly },
-        { CLR_BACKGROUND, CLR_RED, " 9:59 VMem: 4095.9M ", bar, false, Way::Drawn },        // glyphs move
-        { CLR_PALEGRAY, CLR_RED, " 9:59 VMem: 4095.9M ", bar, false, Way::Drawn },          // other background
-        { CLR_BACKGROUND, CLR_BLUE, " 9:59 VMem: 4095.9M ", bar, false, Way::Drawn },       // other colour
+        { CLR_BACKGROUND, CLR_RED, " 9:59 VMem: 4095.9M ", bar, false, Way::Drawn }, // glyphs move
+        { CLR_PALEGRAY, CLR_RED, " 9:59 VMem: 4095.9M ", bar, false, Way::Drawn }, // other background
+        { CLR_BACKGROUND, CLR_BLUE, " 9:59 VMem: 4095.9M ", bar, false, Way::Drawn }, // other colour
         { CLR_BACKGROUND, CLR_RED, " 9:59 VMem: 4095.9M ", bar, false, Way::Copied },
-        { CLR_BACKGROUND, CLR_RED, " 12:35 VMem: 4095.9M ", bar, false, Way::Copied },      // still remembered
+        { CLR_BACKGROUND, CLR_RED, " 12:35 VMem: 4095.9M ", bar, false, Way::Copied }, // still remembered
         { CLR_BACKGROUND, CLR_RED, " 12:35 VMem: 4095.9M ", DT_CENTER | DT_VCENTER, false, Way::Drawn },
         { CLR_BACKGROUND, CLR_RED, " 12:35 VMem: 4095.9M ", DT_CENTER | DT_VCENTER, false, Way::Copied },
         { CLR_BACKGROUND, CLR_RED, "~Close ~Menu", bar | DT_MNEMONIC, false, Way::Drawn },

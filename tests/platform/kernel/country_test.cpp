@@ -1,9 +1,9 @@
 // The country record from LC_TIME: date order, date separator and clock type.
-#include <clocale>
-#include <gtest/gtest.h>
-
 #include "kernel/dos.h"
 #include "kernel/host/host.h"
+
+#include <clocale>
+#include <gtest/gtest.h>
 
 namespace {
 

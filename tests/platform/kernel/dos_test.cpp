@@ -1,15 +1,15 @@
 // The Dos entries: argument checks, the fake kernel behind them, and the host kernel's C:.
+#include "base/clock.h"
+#include "kernel/dos.h"
+#include "kernel/fake/fake_kernel.h"
+#include "kernel/kernel.h"
+
 #include <atomic>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <sys/statvfs.h>
-
-#include "base/clock.h"
-#include "kernel/dos.h"
-#include "kernel/fake/fake_kernel.h"
-#include "kernel/kernel.h"
 
 namespace {
 
@@ -57,29 +57,60 @@ TEST(DosArguments, BadArgumentsGiveTheErrorCode)
         { "fsinfo drive 27", [&] { return DosQueryFSInfo(27, FSIL_ALLOC, &alloc, 18); }, ERROR_INVALID_DRIVE },
         { "fsinfo absent", [&] { return DosQueryFSInfo(4, FSIL_ALLOC, &alloc, 18); }, ERROR_INVALID_DRIVE },
         { "fsinfo no medium", [&] { return DosQueryFSInfo(1, FSIL_ALLOC, &alloc, 18); }, ERROR_NOT_READY },
-        { "attach ok", [&] { length = sizeof attach; return DosQueryFSAttach("c:", 0, FSAIL_QUERYNAME, fsq, &length); }, NO_ERROR },
-        { "attach small", [&] { return DosQueryFSAttach("C:", 0, FSAIL_QUERYNAME, fsq, &small); }, ERROR_BUFFER_OVERFLOW },
+        { "attach ok",
+            [&] {
+                length = sizeof attach;
+                return DosQueryFSAttach("c:", 0, FSAIL_QUERYNAME, fsq, &length);
+            },
+            NO_ERROR },
+        { "attach small", [&] { return DosQueryFSAttach("C:", 0, FSAIL_QUERYNAME, fsq, &small); },
+            ERROR_BUFFER_OVERFLOW },
         { "attach level", [&] { return DosQueryFSAttach("C:", 0, 2, fsq, &length); }, ERROR_INVALID_LEVEL },
-        { "attach name", [&] { return DosQueryFSAttach("C:\\", 0, FSAIL_QUERYNAME, fsq, &length); }, ERROR_INVALID_DRIVE },
+        { "attach name", [&] { return DosQueryFSAttach("C:\\", 0, FSAIL_QUERYNAME, fsq, &length); },
+            ERROR_INVALID_DRIVE },
         { "attach #", [&] { return DosQueryFSAttach("#:", 0, FSAIL_QUERYNAME, fsq, &length); }, ERROR_INVALID_DRIVE },
-        { "attach null", [&] { return DosQueryFSAttach(nullptr, 0, FSAIL_QUERYNAME, fsq, &length); }, ERROR_INVALID_PARAMETER },
-        { "attach no length", [&] { return DosQueryFSAttach("C:", 0, FSAIL_QUERYNAME, fsq, nullptr); }, ERROR_INVALID_PARAMETER },
-        { "find ok", [&] { return DosFindFirst("c:\\swap.dat", &dir, FILE_NORMAL, &found, sizeof found, &count, FIL_STANDARD); }, NO_ERROR },
-        { "find missing", [&] { return DosFindFirst("C:\\NO", &dir, FILE_NORMAL, &found, sizeof found, &count, FIL_STANDARD); }, ERROR_NO_MORE_FILES },
-        { "find level", [&] { return DosFindFirst("C:\\SWAP.DAT", &dir, FILE_NORMAL, &found, sizeof found, &count, 2); }, ERROR_INVALID_LEVEL },
-        { "find count 0", [&] { return DosFindFirst("C:\\SWAP.DAT", &dir, FILE_NORMAL, &found, sizeof found, &none, FIL_STANDARD); }, ERROR_INVALID_PARAMETER },
-        { "find short", [&] { count = 1; return DosFindFirst("C:\\SWAP.DAT", &dir, FILE_NORMAL, &found, 30, &count, FIL_STANDARD); }, ERROR_BUFFER_OVERFLOW },
-        { "find null", [&] { count = 1; return DosFindFirst(nullptr, &dir, FILE_NORMAL, &found, sizeof found, &count, FIL_STANDARD); }, ERROR_INVALID_PARAMETER },
+        { "attach null", [&] { return DosQueryFSAttach(nullptr, 0, FSAIL_QUERYNAME, fsq, &length); },
+            ERROR_INVALID_PARAMETER },
+        { "attach no length", [&] { return DosQueryFSAttach("C:", 0, FSAIL_QUERYNAME, fsq, nullptr); },
+            ERROR_INVALID_PARAMETER },
+        { "find ok",
+            [&] { return DosFindFirst("c:\\swap.dat", &dir, FILE_NORMAL, &found, sizeof found, &count, FIL_STANDARD); },
+            NO_ERROR },
+        { "find missing",
+            [&] { return DosFindFirst("C:\\NO", &dir, FILE_NORMAL, &found, sizeof found, &count, FIL_STANDARD); },
+            ERROR_NO_MORE_FILES },
+        { "find level",
+            [&] { return DosFindFirst("C:\\SWAP.DAT", &dir, FILE_NORMAL, &found, sizeof found, &count, 2); },
+            ERROR_INVALID_LEVEL },
+        { "find count 0",
+            [&] { return DosFindFirst("C:\\SWAP.DAT", &dir, FILE_NORMAL, &found, sizeof found, &none, FIL_STANDARD); },
+            ERROR_INVALID_PARAMETER },
+        { "find short",
+            [&] {
+                count = 1;
+                return DosFindFirst("C:\\SWAP.DAT", &dir, FILE_NORMAL, &found, 30, &count, FIL_STANDARD);
+            },
+            ERROR_BUFFER_OVERFLOW },
+        { "find null",
+            [&] {
+                count = 1;
+                return DosFindFirst(nullptr, &dir, FILE_NORMAL, &found, sizeof found, &count, FIL_STANDARD);
+            },
+            ERROR_INVALID_PARAMETER },
         { "current null", [&] { return DosQueryCurrentDisk(nullptr, &got); }, ERROR_INVALID_PARAMETER },
         { "country ok", [&] { return DosQueryCtryInfo(sizeof info, &code, &info, &got); }, NO_ERROR },
-        { "country other", [&] { return DosQueryCtryInfo(sizeof info, &other, &info, &got); }, ERROR_INVALID_PARAMETER },
-        { "country null", [&] { return DosQueryCtryInfo(sizeof info, &code, nullptr, &got); }, ERROR_INVALID_PARAMETER },
+        { "country other", [&] { return DosQueryCtryInfo(sizeof info, &other, &info, &got); },
+            ERROR_INVALID_PARAMETER },
+        { "country null", [&] { return DosQueryCtryInfo(sizeof info, &code, nullptr, &got); },
+            ERROR_INVALID_PARAMETER },
         { "memavail null", [&] { return APIRET(DosMemAvail(nullptr)); }, ERROR_INVALID_PARAMETER },
-        { "alloc no commit", [&] { return DosAllocSharedMem(&block, nullptr, 16, PAG_READ | PAG_WRITE); }, ERROR_INVALID_PARAMETER },
+        { "alloc no commit", [&] { return DosAllocSharedMem(&block, nullptr, 16, PAG_READ | PAG_WRITE); },
+            ERROR_INVALID_PARAMETER },
         { "alloc zero", [&] { return DosAllocSharedMem(&block, nullptr, 0, PAG_COMMIT); }, ERROR_INVALID_PARAMETER },
         { "free unknown", [&] { return DosFreeMem(values); }, ERROR_INVALID_PARAMETER },
         { "free null", [&] { return DosFreeMem(nullptr); }, ERROR_INVALID_PARAMETER },
-        { "thread null", [&] { return DosCreateThread(&tid, nullptr, 0, CREATE_READY, 32768); }, ERROR_INVALID_PARAMETER },
+        { "thread null", [&] { return DosCreateThread(&tid, nullptr, 0, CREATE_READY, 32768); },
+            ERROR_INVALID_PARAMETER },
         { "error bad", [&] { return DosError(0x10); }, ERROR_INVALID_PARAMETER },
     };
     for (auto const& c : cases)
@@ -198,17 +229,21 @@ TEST(DosFake, ErrorModeAndMemoryAndThreads)
     static std::atomic<ULONG> seen { 0 };
     static std::atomic<std::size_t> stack { 0 };
     TID tid = 0;
-    ASSERT_EQ(DosCreateThread(&tid, [](ULONG param) {
-        pthread_attr_t attributes;
-        if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
-            std::size_t size = 0;
-            pthread_attr_getstacksize(&attributes, &size);
-            pthread_attr_destroy(&attributes);
-            stack = size;
-        }
-        seen = param;
-        seen.notify_all();
-    }, 42, CREATE_READY, 32768), NO_ERROR);
+    ASSERT_EQ(DosCreateThread(
+                  &tid,
+                  [](ULONG param) {
+                      pthread_attr_t attributes;
+                      if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+                          std::size_t size = 0;
+                          pthread_attr_getstacksize(&attributes, &size);
+                          pthread_attr_destroy(&attributes);
+                          stack = size;
+                      }
+                      seen = param;
+                      seen.notify_all();
+                  },
+                  42, CREATE_READY, 32768),
+        NO_ERROR);
     EXPECT_NE(tid, 0u);
     seen.wait(0);
     EXPECT_EQ(seen.load(), 42u);
@@ -231,7 +266,9 @@ TEST(DosThreads, AtMostSixteenRunAtOnce)
     release = true;
     release.notify_all();
     ASSERT_TRUE(kernel::wait_for_threads(std::chrono::seconds(10)));
-    EXPECT_EQ(DosCreateThread(&tid, [](ULONG) { }, 0, CREATE_READY, 32768), NO_ERROR);
+    EXPECT_EQ(DosCreateThread(
+                  &tid, [](ULONG) {}, 0, CREATE_READY, 32768),
+        NO_ERROR);
     EXPECT_TRUE(kernel::wait_for_threads(std::chrono::seconds(10)));
 }
 
@@ -258,8 +295,8 @@ TEST(DosHost, DriveCIsTheRoot)
     EXPECT_NEAR(static_cast<double>(alloc.cUnitAvail), static_cast<double>(kernel::saturate(st.f_bavail)), slack);
 
     EXPECT_EQ(DosQueryFSInfo(1, FSIL_ALLOC, &alloc, sizeof alloc), ERROR_NOT_READY);
-    EXPECT_EQ(DosQueryFSAttach("A:", 0, FSAIL_QUERYNAME, reinterpret_cast<PFSQBUFFER2>(buffer), &length),
-              ERROR_NOT_READY);
+    EXPECT_EQ(
+        DosQueryFSAttach("A:", 0, FSAIL_QUERYNAME, reinterpret_cast<PFSQBUFFER2>(buffer), &length), ERROR_NOT_READY);
 }
 
 }

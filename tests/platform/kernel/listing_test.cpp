@@ -1,14 +1,14 @@
 // Folder listings through DosFindFirst and DosFindNext: wild cards, attributes, several
 // entries to a buffer, search handles; over a fixture root and over the fake kernel.
+#include "kernel/dos.h"
+#include "kernel/fake/fake_kernel.h"
+#include "kernel/host/host_kernel.h"
+
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "kernel/dos.h"
-#include "kernel/fake/fake_kernel.h"
-#include "kernel/host/host_kernel.h"
 
 namespace {
 
@@ -55,17 +55,17 @@ TEST_F(Listing, WildCardsAndAttributesPickTheEntries)
         { "C:\\*", FILE_DIRECTORY, "Apps/ B.TXT Docs/ Empty/ a.txt c.doc noext" },
         { "C:\\*", FILE_DIRECTORY | FILE_HIDDEN, ".profile Apps/ B.TXT Docs/ Empty/ a.txt c.doc noext" },
         { "C:\\*.*", FILE_NORMAL, "B.TXT a.txt c.doc noext" }, // with or without a dot
-        { "C:\\*.txt", FILE_NORMAL, "B.TXT a.txt" },           // without regard to case
+        { "C:\\*.txt", FILE_NORMAL, "B.TXT a.txt" }, // without regard to case
         { "c:/?.TXT", FILE_NORMAL, "B.TXT a.txt" },
         { "C:\\*o*", FILE_DIRECTORY, "Docs/ c.doc noext" },
         { "C:\\apps\\m*", FILE_NORMAL, "Mutt.sh mailer" },
-        { "*.txt", FILE_NORMAL, "notes.txt readme.TXT" },      // the current directory, C:\Docs
+        { "*.txt", FILE_NORMAL, "notes.txt readme.TXT" }, // the current directory, C:\Docs
         { "C:*", FILE_DIRECTORY, "Old/ notes.txt readme.TXT" }, // C:'s current directory
-        { "..\\Empty\\*", FILE_DIRECTORY, "!18" },             // only a hidden entry
+        { "..\\Empty\\*", FILE_DIRECTORY, "!18" }, // only a hidden entry
         { "C:\\*.pdf", FILE_NORMAL, "!18" },
         { "C:\\Nowhere\\*", FILE_NORMAL, "!3" },
-        { "C:\\a.txt\\*", FILE_NORMAL, "!3" },                 // a file is no folder
-        { "C:\\APPS\\MAILER", FILE_NORMAL, "mailer" },         // no wild card: the one entry
+        { "C:\\a.txt\\*", FILE_NORMAL, "!3" }, // a file is no folder
+        { "C:\\APPS\\MAILER", FILE_NORMAL, "mailer" }, // no wild card: the one entry
         { "C:\\DOCS", FILE_DIRECTORY, "Docs/" },
     };
     for (auto const& row : rows)
@@ -121,8 +121,8 @@ TEST_F(Listing, SearchHandles)
     EXPECT_EQ(DosFindClose(0x7777), ERROR_INVALID_HANDLE);
     HDIR unknown = 0x7777;
     count = 1;
-    EXPECT_EQ(DosFindFirst("C:\\*", &unknown, FILE_NORMAL, &found, sizeof found, &count, FIL_STANDARD),
-              ERROR_INVALID_HANDLE);
+    EXPECT_EQ(
+        DosFindFirst("C:\\*", &unknown, FILE_NORMAL, &found, sizeof found, &count, FIL_STANDARD), ERROR_INVALID_HANDLE);
 
     // HDIR_SYSTEM is one handle that a new search takes over.
     HDIR system = HDIR_SYSTEM;

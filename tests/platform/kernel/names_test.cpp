@@ -1,14 +1,14 @@
 // The OS/2 file-name view over a temporary tree, the served system files, and DosFOpen.
+#include "kernel/dos.h"
+#include "kernel/fake/fake_kernel.h"
+#include "kernel/host/host_kernel.h"
+#include "support/temp_dir.h"
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-
-#include "kernel/dos.h"
-#include "kernel/fake/fake_kernel.h"
-#include "kernel/host/host_kernel.h"
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -26,8 +26,9 @@ protected:
     void SetUp() override
     {
         root = dir.path();
-        write_file(root + "/proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
-                                                  "2 1 8:2 / /data rw - xfs /dev/sda2 rw\n");
+        write_file(root + "/proc/self/mountinfo",
+            "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+            "2 1 8:2 / /data rw - xfs /dev/sda2 rw\n");
         write_file(root + "/proc/meminfo", "MemAvailable: 1000 kB\nSwapTotal: 4096 kB\nSwapFree: 1024 kB\n");
         write_file(root + "/Home/Me/Notes.TXT", "notes");
         write_file(root + "/Home/Me/.hidden", "h");
@@ -92,18 +93,18 @@ TEST_F(NameView, NamesResolveWithoutRegardToCase)
         { "c:/home/me/notes.txt", "/Home/Me/Notes.TXT" },
         { "C:\\ETC\\HOSTS", "/etc/Hosts" },
         { "C:\\etc\\.\\..\\ETC\\hosts", "/etc/Hosts" },
-        { "\\ETC\\HOSTS", "/etc/Hosts" },            // on the current drive
-        { "notes.txt", "/Home/Me/Notes.TXT" },        // relative to the current directory
+        { "\\ETC\\HOSTS", "/etc/Hosts" }, // on the current drive
+        { "notes.txt", "/Home/Me/Notes.TXT" }, // relative to the current directory
         { "..\\..\\etc\\hosts", "/etc/Hosts" },
-        { "C:notes.txt", "/Home/Me/Notes.TXT" },      // C:'s current directory
+        { "C:notes.txt", "/Home/Me/Notes.TXT" }, // C:'s current directory
         { "D:\\MUSIC\\SONG.OGG", "/data/Music/Song.ogg" },
         { "d:\\music", "/data/Music" },
-        { "D:song.ogg", "/data/song.ogg" },           // other drives start at their top; may be missing
+        { "D:song.ogg", "/data/song.ogg" }, // other drives start at their top; may be missing
         { "C:\\EMPTY DIR", "/Empty Dir" },
         { "C:\\", "/" },
-        { "C:\\NOPE\\FILE", "!3" },                  // ERROR_PATH_NOT_FOUND
-        { "E:\\X", "!15" },                          // ERROR_INVALID_DRIVE
-        { "A:\\X", "!21" },                          // ERROR_NOT_READY
+        { "C:\\NOPE\\FILE", "!3" }, // ERROR_PATH_NOT_FOUND
+        { "E:\\X", "!15" }, // ERROR_INVALID_DRIVE
+        { "A:\\X", "!21" }, // ERROR_NOT_READY
         { "", "!123" },
     };
     for (auto const& row : rows)
@@ -130,8 +131,7 @@ TEST_F(NameView, CurrentDriveFollowsTheWorkingDirectory)
         char const* path;
     } const rows[] = {
         { root + "/data/Music", 4, "song.ogg", "/data/Music/Song.ogg" },
-        { root + "/data", 4, "\\MUSIC", "/data/Music" },
-        { root + "/etc", 3, "\\DATA\\MUSIC", "/data/Music" },
+        { root + "/data", 4, "\\MUSIC", "/data/Music" }, { root + "/etc", 3, "\\DATA\\MUSIC", "/data/Music" },
         { root + "/database", 3, "x", "/database/x" }, // /data is no prefix of /database
     };
     for (auto const& row : rows) {

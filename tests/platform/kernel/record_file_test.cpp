@@ -1,22 +1,21 @@
 // Record files in a temporary directory: what a save keeps of the file it replaces, what it
 // refuses, and what a read takes as no file at all. Some cases hold only for a user whom
 // permissions stop, some only for root; the suite runs as both (see tests/CMakeLists.txt).
-#include <gtest/gtest.h>
+#include "kernel/record_file.h"
+#include "support/temp_dir.h"
 
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
-#include <iterator>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-
-#include "kernel/record_file.h"
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -39,7 +38,7 @@ std::string read_text(std::string const& path)
 
 struct stat stat_of(std::string const& path)
 {
-    struct stat st {};
+    struct stat st { };
     lstat(path.c_str(), &st);
     return st;
 }
@@ -50,8 +49,8 @@ struct Case {
     char const* name;
     Who who;
     std::function<void(std::string const& dir)> make; // lays out dir; "cnf" is the name saved
-    APIRET load_rc;                                    // what a read at start answers
-    bool saved;                                        // the save succeeds
+    APIRET load_rc; // what a read at start answers
+    bool saved; // the save succeeds
     std::function<void(std::string const& dir, char const* name)> check;
 };
 
@@ -69,69 +68,69 @@ auto holds(std::string const& leaf, std::string text, mode_t mode, std::size_t e
 
 Case const cases[] = {
     { "a new file is the owner's alone", Who::Anyone, [](std::string const&) {}, ERROR_FILE_NOT_FOUND, true,
-      holds("cnf", new_text(), 0600) },
+        holds("cnf", new_text(), 0600) },
     { "an existing file keeps its mode", Who::Anyone,
-      [](std::string const& d) { write_text(d + "/cnf", old_text(), 0644); }, NO_ERROR, true,
-      holds("cnf", new_text(), 0644) },
+        [](std::string const& d) { write_text(d + "/cnf", old_text(), 0644); }, NO_ERROR, true,
+        holds("cnf", new_text(), 0644) },
     { "a symbolic link is followed and kept", Who::Anyone,
-      [](std::string const& d) {
-          mkdir((d + "/dotfiles").c_str(), 0700);
-          write_text(d + "/dotfiles/real", old_text(), 0640);
-          symlink("dotfiles/real", (d + "/cnf").c_str());
-      },
-      NO_ERROR, true,
-      [](std::string const& d, char const* name) {
-          EXPECT_TRUE(S_ISLNK(stat_of(d + "/cnf").st_mode)) << name;
-          holds("dotfiles/real", new_text(), 0640)(d, name);
-      } },
+        [](std::string const& d) {
+            mkdir((d + "/dotfiles").c_str(), 0700);
+            write_text(d + "/dotfiles/real", old_text(), 0640);
+            symlink("dotfiles/real", (d + "/cnf").c_str());
+        },
+        NO_ERROR, true,
+        [](std::string const& d, char const* name) {
+            EXPECT_TRUE(S_ISLNK(stat_of(d + "/cnf").st_mode)) << name;
+            holds("dotfiles/real", new_text(), 0640)(d, name);
+        } },
     { "a hard link is written in place", Who::Anyone,
-      [](std::string const& d) {
-          write_text(d + "/cnf", old_text(), 0644);
-          link((d + "/cnf").c_str(), (d + "/other").c_str());
-      },
-      NO_ERROR, true,
-      [](std::string const& d, char const* name) {
-          EXPECT_EQ(read_text(d + "/other"), new_text()) << name;
-          EXPECT_EQ(stat_of(d + "/cnf").st_nlink, 2u) << name;
-      } },
+        [](std::string const& d) {
+            write_text(d + "/cnf", old_text(), 0644);
+            link((d + "/cnf").c_str(), (d + "/other").c_str());
+        },
+        NO_ERROR, true,
+        [](std::string const& d, char const* name) {
+            EXPECT_EQ(read_text(d + "/other"), new_text()) << name;
+            EXPECT_EQ(stat_of(d + "/cnf").st_nlink, 2u) << name;
+        } },
     { "a longer file is cut to the record", Who::Anyone,
-      [](std::string const& d) { write_text(d + "/cnf", old_text() + "tail", 0600); }, NO_ERROR, true,
-      holds("cnf", new_text(), 0600) },
+        [](std::string const& d) { write_text(d + "/cnf", old_text() + "tail", 0600); }, NO_ERROR, true,
+        holds("cnf", new_text(), 0600) },
     { "a FIFO is no file and is never written", Who::Anyone,
-      [](std::string const& d) { mkfifo((d + "/cnf").c_str(), 0600); }, ERROR_ACCESS_DENIED, false,
-      [](std::string const& d, char const* name) { EXPECT_TRUE(S_ISFIFO(stat_of(d + "/cnf").st_mode)) << name; } },
+        [](std::string const& d) { mkfifo((d + "/cnf").c_str(), 0600); }, ERROR_ACCESS_DENIED, false,
+        [](std::string const& d, char const* name) { EXPECT_TRUE(S_ISFIFO(stat_of(d + "/cnf").st_mode)) << name; } },
     { "a directory is no file and is never replaced", Who::Anyone,
-      [](std::string const& d) { mkdir((d + "/cnf").c_str(), 0700); }, ERROR_ACCESS_DENIED, false,
-      [](std::string const& d, char const* name) { EXPECT_TRUE(S_ISDIR(stat_of(d + "/cnf").st_mode)) << name; } },
-    { "an unreadable file is kept", Who::User,
-      [](std::string const& d) { write_text(d + "/cnf", old_text(), 0200); }, ERROR_ACCESS_DENIED, false,
-      [](std::string const& d, char const* name) {
-          chmod((d + "/cnf").c_str(), 0600);
-          holds("cnf", old_text(), 0600)(d, name);
-      } },
+        [](std::string const& d) { mkdir((d + "/cnf").c_str(), 0700); }, ERROR_ACCESS_DENIED, false,
+        [](std::string const& d, char const* name) { EXPECT_TRUE(S_ISDIR(stat_of(d + "/cnf").st_mode)) << name; } },
+    { "an unreadable file is kept", Who::User, [](std::string const& d) { write_text(d + "/cnf", old_text(), 0200); },
+        ERROR_ACCESS_DENIED, false,
+        [](std::string const& d, char const* name) {
+            chmod((d + "/cnf").c_str(), 0600);
+            holds("cnf", old_text(), 0600)(d, name);
+        } },
     { "a read-only file is kept", Who::User, [](std::string const& d) { write_text(d + "/cnf", old_text(), 0444); },
-      NO_ERROR, false, holds("cnf", old_text(), 0444) },
+        NO_ERROR, false, holds("cnf", old_text(), 0444) },
     { "a writable file in a read-only directory is written in place", Who::User,
-      [](std::string const& d) {
-          write_text(d + "/cnf", old_text(), 0600);
-          chmod(d.c_str(), 0500);
-      },
-      NO_ERROR, true,
-      [](std::string const& d, char const* name) {
-          chmod(d.c_str(), 0700);
-          holds("cnf", new_text(), 0600)(d, name);
-      } },
+        [](std::string const& d) {
+            write_text(d + "/cnf", old_text(), 0600);
+            chmod(d.c_str(), 0500);
+        },
+        NO_ERROR, true,
+        [](std::string const& d, char const* name) {
+            chmod(d.c_str(), 0700);
+            holds("cnf", new_text(), 0600)(d, name);
+        } },
     { "root keeps the user's ownership", Who::Root,
-      [](std::string const& d) {
-          write_text(d + "/cnf", old_text(), 0600);
-          chown((d + "/cnf").c_str(), 65534, 65534);
-      },
-      NO_ERROR, true,
-      [](std::string const& d, char const* name) {
-          EXPECT_EQ(stat_of(d + "/cnf").st_uid, 65534u) << name;
-          EXPECT_EQ(stat_of(d + "/cnf").st_gid, 65534u) << name;
-          holds("cnf", new_text(), 0600)(d, name);
-      } },
+        [](std::string const& d) {
+            write_text(d + "/cnf", old_text(), 0600);
+            chown((d + "/cnf").c_str(), 65534, 65534);
+        },
+        NO_ERROR, true,
+        [](std::string const& d, char const* name) {
+            EXPECT_EQ(stat_of(d + "/cnf").st_uid, 65534u) << name;
+            EXPECT_EQ(stat_of(d + "/cnf").st_gid, 65534u) << name;
+            holds("cnf", new_text(), 0600)(d, name);
+        } },
 };
 
 TEST(RecordFile, SaveKeepsWhatAnInPlaceWriteKeeps)

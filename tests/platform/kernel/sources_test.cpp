@@ -1,11 +1,11 @@
 // The host kernel's sources read from fixture roots: proc/meminfo and proc/self/mountinfo.
+#include "kernel/dos.h"
+#include "kernel/host/host_kernel.h"
+
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-
-#include "kernel/dos.h"
-#include "kernel/host/host_kernel.h"
 
 namespace {
 
@@ -43,9 +43,9 @@ TEST(Meminfo, ParsesFieldsInBytes)
 struct MemoryCase {
     char const* root;
     APIRET mem_avail_rc;
-    ULONG phys;          // DosMemAvail, when it succeeds
-    ULONG total_avail;   // QSV_TOTAVAILMEM
-    ULONG swap_in_use;   // size of the served C:\OS2\SYSTEM\SWAPPER.DAT
+    ULONG phys; // DosMemAvail, when it succeeds
+    ULONG total_avail; // QSV_TOTAVAILMEM
+    ULONG swap_in_use; // size of the served C:\OS2\SYSTEM\SWAPPER.DAT
 };
 
 TEST(Meminfo, FixturesGiveTheMemoryValues)
@@ -69,9 +69,9 @@ TEST(Meminfo, FixturesGiveTheMemoryValues)
         FILEFINDBUF3 found {};
         HDIR dir = HDIR_SYSTEM;
         ULONG count = 1;
-        EXPECT_EQ(DosFindFirst("C:\\OS2\\SYSTEM\\SWAPPER.DAT", &dir, FILE_NORMAL, &found, sizeof found, &count,
-                               FIL_STANDARD),
-                  NO_ERROR);
+        EXPECT_EQ(
+            DosFindFirst("C:\\OS2\\SYSTEM\\SWAPPER.DAT", &dir, FILE_NORMAL, &found, sizeof found, &count, FIL_STANDARD),
+            NO_ERROR);
         EXPECT_EQ(found.cbFile, c.swap_in_use);
     }
 }
@@ -117,8 +117,8 @@ TEST(Mountinfo, DesktopDriveTable)
         char device[3] = { expected[k].letter, ':', '\0' };
         alignas(4) char buffer[1024];
         ULONG length = sizeof buffer;
-        ASSERT_EQ(DosQueryFSAttach(device, 0, FSAIL_QUERYNAME, reinterpret_cast<PFSQBUFFER2>(buffer), &length),
-                  NO_ERROR);
+        ASSERT_EQ(
+            DosQueryFSAttach(device, 0, FSAIL_QUERYNAME, reinterpret_cast<PFSQBUFFER2>(buffer), &length), NO_ERROR);
         auto* record = reinterpret_cast<FSQBUFFER2*>(buffer);
         EXPECT_EQ(record->iType, expected[k].type);
         EXPECT_EQ(record->cbName, 2);
@@ -139,7 +139,7 @@ TEST(Mountinfo, DesktopDriveTable)
         alignas(4) char buffer[64];
         ULONG length = sizeof buffer;
         EXPECT_EQ(DosQueryFSAttach(device, 0, FSAIL_QUERYNAME, reinterpret_cast<PFSQBUFFER2>(buffer), &length),
-                  ERROR_NOT_READY)
+            ERROR_NOT_READY)
             << device;
     }
 }
@@ -169,8 +169,13 @@ TEST(Mountinfo, FsdNames)
         char const* type;
         char const* name;
     } const rows[] = {
-        { "iso9660", "CDFS" }, { "udf", "CDFS" }, { "ext4", "EXT4" }, { "btrfs", "BTRFS" },
-        { "nfs4", "NFS4" },    { "fuse.sshfs", "FUSE.SSHFS" },       { "", "UNKNOWN" },
+        { "iso9660", "CDFS" },
+        { "udf", "CDFS" },
+        { "ext4", "EXT4" },
+        { "btrfs", "BTRFS" },
+        { "nfs4", "NFS4" },
+        { "fuse.sshfs", "FUSE.SSHFS" },
+        { "", "UNKNOWN" },
     };
     for (auto const& row : rows) {
         char out[64];
@@ -185,8 +190,8 @@ TEST(Mountinfo, EscapedMountPointsAndManyDevices)
                        "2 1 8:2 / /a\\134b\\011c rw - ext4 /dev/sda2 rw\n";
     // 30 more devices: the table ends at Z:.
     for (int k = 0; k < 30; ++k)
-        text += std::to_string(10 + k) + " 1 9:" + std::to_string(k) + " / /d" + std::to_string(k)
-            + " rw - xfs /dev/md" + std::to_string(k) + " rw\n";
+        text += std::to_string(10 + k) + " 1 9:" + std::to_string(k) + " / /d" + std::to_string(k) + " rw - xfs /dev/md"
+            + std::to_string(k) + " rw\n";
     auto drives = kernel::host::drives_from_mounts(kernel::host::parse_mountinfo(text));
     ASSERT_EQ(drives.size(), 24u); // C: to Z:
     EXPECT_EQ(drives[1].mount_point, "/a\\b\tc");

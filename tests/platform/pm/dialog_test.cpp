@@ -66,8 +66,8 @@ TEST_F(DialogTest, TheModalLoopKeepsTimersRunningAndDisablesTheOwner)
     WinRegisterClass(hab, "test.ticking", TickingWndProc, 0, 0);
     HWND client = NULLHANDLE;
     g_owner = frame(FCF_DLGBORDER | FCF_TASKLIST, &client);
-    HWND ticker = WinCreateWindow(HWND_OBJECT, "test.ticking", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 1, nullptr,
-                                  nullptr);
+    HWND ticker
+        = WinCreateWindow(HWND_OBJECT, "test.ticking", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
     WinStartTimer(hab, ticker, 1, 1000);
     pm::set_idle_hook([this] { session.advance(1000); });
     ULONG result = WinDlgBox(HWND_DESKTOP, client, CountingDlgProc, NULLHANDLE, 100, nullptr);

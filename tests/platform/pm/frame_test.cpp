@@ -1,10 +1,10 @@
 // The frame: its geometry, standard-window creation, WM_ADJUSTFRAMEPOS, frame controls
 // coming and going, tracking by the pointer, system commands.
-#include <algorithm>
-
 #include "pm/frame_metrics.h"
-#include "support/msg_recorder.h"
 #include "pm_fixture.h"
+#include "support/msg_recorder.h"
+
+#include <algorithm>
 
 using namespace msgflags;
 
@@ -37,13 +37,13 @@ TEST(FrameMetrics, LayoutOfTheRowAndTheClient)
     } const cases[] = {
         { "border only", { 3, false, false, false }, { {}, {}, {}, { 3, 3, 197, 97 } } },
         { "all three", { 3, true, true, true },
-          { { 3, 72, 28, 97 }, { 28, 72, 172, 97 }, { 172, 72, 197, 97 }, { 3, 3, 197, 72 } } },
+            { { 3, 72, 28, 97 }, { 28, 72, 172, 97 }, { 172, 72, 197, 97 }, { 3, 3, 197, 72 } } },
         { "title bar alone", { 3, true, false, false }, { {}, { 3, 72, 197, 97 }, {}, { 3, 3, 197, 72 } } },
         { "no border", { 0, true, true, false }, { { 0, 75, 25, 100 }, { 25, 75, 200, 100 }, {}, { 0, 0, 200, 75 } } },
         { "close button", { 3, true, true, false, true },
-          { { 3, 72, 28, 97 }, { 28, 72, 172, 97 }, { 172, 72, 197, 97 }, { 3, 3, 197, 72 } } },
+            { { 3, 72, 28, 97 }, { 28, 72, 172, 97 }, { 172, 72, 197, 97 }, { 3, 3, 197, 72 } } },
         { "minimise and close", { 3, true, true, true, true },
-          { { 3, 72, 28, 97 }, { 28, 72, 147, 97 }, { 147, 72, 197, 97 }, { 3, 3, 197, 72 } } },
+            { { 3, 72, 28, 97 }, { 28, 72, 147, 97 }, { 147, 72, 197, 97 }, { 3, 3, 197, 72 } } },
         { "close button alone", { 3, false, false, false, true }, { {}, {}, { 172, 72, 197, 97 }, { 3, 3, 197, 72 } } },
     };
     for (auto const& c : cases) {
@@ -95,7 +95,7 @@ TEST_F(FrameTest, CalcFrameRectBothWaysWithAndWithoutTitleBar)
     } const cases[] = {
         { "dialog border", FCF_DLGBORDER, { 0, 0, 100, 20 }, { -3, -3, 103, 23 } },
         { "border and controls", FCF_DLGBORDER | FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON, { 0, 0, 100, 20 },
-          { -3, -3, 103, 48 } },
+            { -3, -3, 103, 48 } },
         { "title bar alone", FCF_DLGBORDER | FCF_TITLEBAR, { 10, 10, 50, 30 }, { 7, 7, 53, 58 } },
     };
     for (auto const& c : cases) {
@@ -179,8 +179,8 @@ TEST_F(FrameTest, AdjustFramePosDecidesWhereTheFrameEnds)
     EXPECT_EQ(session.rect(f).y, 300);
     // WinSetWindowPos(move and size): the client is resized by the layout and moved with the frame.
     expect_sequence(recorder,
-                    { { WM_SIZE, sent | mp1 | mp2, MPFROM2SHORT(194, 94), MPFROM2SHORT(214, 94) }, { WM_MOVE, sent } },
-                    "WinSetWindowPos: frame");
+        { { WM_SIZE, sent | mp1 | mp2, MPFROM2SHORT(194, 94), MPFROM2SHORT(214, 94) }, { WM_MOVE, sent } },
+        "WinSetWindowPos: frame");
 }
 
 TEST_F(FrameTest, FrameControlsComeAndGoWithUpdateFrame)

@@ -1,6 +1,6 @@
 // Input: double clicks, motion starts, context menus, keys, capture, drops.
-#include "support/msg_recorder.h"
 #include "pm_fixture.h"
+#include "support/msg_recorder.h"
 
 using namespace msgflags;
 
@@ -53,7 +53,8 @@ TEST_F(InputTest, SecondPressIsADoubleClickOnlyNearInTimeAndPlace)
         t += 10000;
         press_release({ 160, 130 }, 1, t);
         press_release({ 160 + c.dx, 130 }, 1, t + c.dt);
-        EXPECT_EQ(recorder.messages_to(kid), (std::vector<ULONG> { WM_BUTTON1DOWN, WM_BUTTON1UP, c.second, WM_BUTTON1UP }))
+        EXPECT_EQ(
+            recorder.messages_to(kid), (std::vector<ULONG> { WM_BUTTON1DOWN, WM_BUTTON1UP, c.second, WM_BUTTON1UP }))
             << c.name;
         recorder.clear();
     }
@@ -69,8 +70,9 @@ TEST_F(InputTest, ButtonMessagesCarryWindowCoordinatesAndShiftState)
     session.driver()->inject_pointer(display::NoTopLevel, e);
     session.pump();
     // A press on the child at (160, 130) on the screen, which is (10, 10) in the child.
-    expect_sequence(recorder, { { WM_BUTTON1DOWN, posted | mp1 | mp2, MPFROM2SHORT(10, 10), MPFROM2SHORT(0, KC_CTRL) } },
-                    "press on the child");
+    expect_sequence(recorder,
+        { { WM_BUTTON1DOWN, posted | mp1 | mp2, MPFROM2SHORT(10, 10), MPFROM2SHORT(0, KC_CTRL) } },
+        "press on the child");
 }
 
 TEST_F(InputTest, MotionStartComesOnceWhenTheButtonMovesBeyondFourPixels)
@@ -81,7 +83,8 @@ TEST_F(InputTest, MotionStartComesOnceWhenTheButtonMovesBeyondFourPixels)
     session.move(POINTL { 165, 130 });
     session.move(POINTL { 230, 130 }); // out of the child: motion start still went to the child
     session.release(POINTL { 230, 130 });
-    EXPECT_EQ(recorder.messages_to(kid), (std::vector<ULONG> { WM_BUTTON1DOWN, WM_BUTTON1MOTIONSTART, WM_BUTTON1MOTIONEND }));
+    EXPECT_EQ(
+        recorder.messages_to(kid), (std::vector<ULONG> { WM_BUTTON1DOWN, WM_BUTTON1MOTIONSTART, WM_BUTTON1MOTIONEND }));
     EXPECT_EQ(recorder.messages_to(top), (std::vector<ULONG> { WM_BUTTON1UP }));
 }
 
@@ -90,19 +93,19 @@ TEST_F(InputTest, ContextMenuFromButtonTwoAndFromTheKeyboard)
     session.right_click(POINTL { 160, 130 });
     // A right click without motion: the button messages, then the menu at the pointer.
     expect_sequence(recorder,
-                    { { WM_BUTTON2DOWN, posted },
-                      { WM_BUTTON2UP, posted },
-                      { WM_CONTEXTMENU, posted | mp1 | mp2, MPFROM2SHORT(10, 10), MPFROMLONG(TRUE) } },
-                    "right click");
+        { { WM_BUTTON2DOWN, posted }, { WM_BUTTON2UP, posted },
+            { WM_CONTEXTMENU, posted | mp1 | mp2, MPFROM2SHORT(10, 10), MPFROMLONG(TRUE) } },
+        "right click");
     session.drag(POINTL { 160, 130 }, POINTL { 200, 130 }, 4, 2);
-    EXPECT_EQ(recorder.messages_to(kid), (std::vector<ULONG> { WM_BUTTON2DOWN, WM_BUTTON2UP })) << "a right drag is no click";
+    EXPECT_EQ(recorder.messages_to(kid), (std::vector<ULONG> { WM_BUTTON2DOWN, WM_BUTTON2UP }))
+        << "a right drag is no click";
     recorder.clear();
 
     WinSetFocus(HWND_DESKTOP, kid);
     recorder.clear();
     session.key(VK_F10, display::ModShift);
-    expect_sequence(recorder, { { WM_CONTEXTMENU, posted | mp1 | mp2, MPFROM2SHORT(30, 20), MPFROMLONG(FALSE) } },
-                    "Shift+F10");
+    expect_sequence(
+        recorder, { { WM_CONTEXTMENU, posted | mp1 | mp2, MPFROM2SHORT(30, 20), MPFROMLONG(FALSE) } }, "Shift+F10");
     session.key(VK_MENU);
     EXPECT_EQ(recorder.messages(), (std::vector<ULONG> { WM_CONTEXTMENU })) << "the Menu key";
 }
@@ -113,8 +116,9 @@ TEST_F(InputTest, KeysGoToTheFocusWindowAsWmChar)
     recorder.clear();
     session.key('a');
     // The plain class leaves its keys to WinDefWindowProc, which hands them to the owner.
-    expect_sequence(recorder, { { WM_CHAR, posted }, { WM_CHAR, sent | defproc }, { WM_CHAR, posted },
-                                { WM_CHAR, sent | defproc } }, "a key to a child that does not use it");
+    expect_sequence(recorder,
+        { { WM_CHAR, posted }, { WM_CHAR, sent | defproc }, { WM_CHAR, posted }, { WM_CHAR, sent | defproc } },
+        "a key to a child that does not use it");
     session.key('a');
     ASSERT_EQ(recorder.messages_to(kid), (std::vector<ULONG> { WM_CHAR, WM_CHAR }));
     auto const& down = recorder.log()[0];
@@ -156,9 +160,9 @@ TEST_F(InputTest, CaptureTakesAllPointerInput)
     EXPECT_EQ(session.driver()->grab(), session.top_level(top));
     session.click(POINTL { 110, 110 }); // on the parent
     expect_sequence(recorder,
-                    { { WM_BUTTON1DOWN, posted | mp1, MPFROM2SHORT(static_cast<USHORT>(-40), static_cast<USHORT>(-10)) },
-                      { WM_BUTTON1UP, posted } },
-                    "click while the child holds the capture");
+        { { WM_BUTTON1DOWN, posted | mp1, MPFROM2SHORT(static_cast<USHORT>(-40), static_cast<USHORT>(-10)) },
+            { WM_BUTTON1UP, posted } },
+        "click while the child holds the capture");
     WinSetCapture(HWND_DESKTOP, NULLHANDLE);
     EXPECT_EQ(session.driver()->grab(), display::NoTopLevel);
     session.click(POINTL { 110, 110 });

@@ -1,11 +1,11 @@
 // Calls without much state: system values, case mapping, positions and point mapping,
 // window words and text, the clipboard, and a scripted run of a program's loop.
+#include "kernel/dos.h"
+#include "pm_fixture.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <thread>
-
-#include "kernel/dos.h"
-#include "pm_fixture.h"
 
 namespace {
 
@@ -16,11 +16,13 @@ TEST_F(MiscTest, SystemValues)
     struct Case {
         LONG id;
         LONG value;
+        // clang-format off
     } const cases[] = {
         { SV_CXSCREEN, 1024 }, { SV_CYSCREEN, 768 },    { SV_CXDLGFRAME, 3 },     { SV_CYDLGFRAME, 3 },
         { SV_CYTITLEBAR, 25 }, { SV_DBLCLKTIME, 500 }, { SV_CXDBLCLK, 4 },       { SV_CYDBLCLK, 4 },
         { SV_CXMOTIONSTART, 4 }, { SV_CYMOTIONSTART, 4 }, { 9999, 0 },
     };
+    // clang-format on
     for (auto const& c : cases)
         EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, c.id), c.value) << c.id;
 }
@@ -156,9 +158,12 @@ TEST_F(MiscTest, ScriptedRunOfAProgramLoop)
     HWND w = child(HWND_DESKTOP, 0, 0, 10, 10);
     session.pump();
     std::vector<int> steps_run;
-    int result = session.run_script({ [&] { steps_run.push_back(1); WinPostMsg(w, WM_USER, nullptr, nullptr); },
-                                      [&] { steps_run.push_back(2); } },
-                                    LoopProgram);
+    int result = session.run_script({ [&] {
+                                         steps_run.push_back(1);
+                                         WinPostMsg(w, WM_USER, nullptr, nullptr);
+                                     },
+                                        [&] { steps_run.push_back(2); } },
+        LoopProgram);
     EXPECT_EQ(steps_run, (std::vector<int> { 1, 2 }));
     EXPECT_EQ(result, 1);
     EXPECT_FALSE(pm::idle_hook_starved());

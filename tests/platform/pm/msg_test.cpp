@@ -1,10 +1,10 @@
 // The message loop: send against post, the way out through WM_CLOSE, destruction order,
 // subclassing, bounded recursion, wake-ups from other threads and from signals.
+#include "pm_fixture.h"
+#include "support/msg_recorder.h"
+
 #include <csignal>
 #include <thread>
-
-#include "support/msg_recorder.h"
-#include "pm_fixture.h"
 
 using namespace msgflags;
 
@@ -27,8 +27,7 @@ TEST_F(MsgTest, SentMessagesArriveAtOncePostedOnesInOrderFromTheLoop)
     // WinPostMsg A, WinSendMsg B, WinPostMsg C: only B so far.
     expect_sequence(recorder, { { B, sent | mp1, MPFROMLONG(2) } }, "before the loop runs");
     session.pump();
-    expect_sequence(recorder, { { A, posted | mp1, MPFROMLONG(1) }, { C, posted | mp1, MPFROMLONG(3) } },
-                    "the loop");
+    expect_sequence(recorder, { { A, posted | mp1, MPFROMLONG(1) }, { C, posted | mp1, MPFROMLONG(3) } }, "the loop");
 }
 
 TEST_F(MsgTest, CloseThroughTheDefaultProcedureEndsTheLoop)
@@ -88,8 +87,8 @@ MRESULT RecursingWndProc(HWND hwnd, ULONG msg, MPARAM m1, MPARAM m2)
 TEST_F(MsgTest, SendRecursionIsBounded)
 {
     WinRegisterClass(hab, "test.recursing", RecursingWndProc, 0, 0);
-    HWND w = WinCreateWindow(HWND_OBJECT, "test.recursing", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 1, nullptr,
-                             nullptr);
+    HWND w
+        = WinCreateWindow(HWND_OBJECT, "test.recursing", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
     EXPECT_EQ(LONGFROMMR(WinSendMsg(w, WM_USER, nullptr, nullptr)), 256u);
 }
 
@@ -100,7 +99,7 @@ TEST_F(MsgTest, BadHandlesFailQuietly)
     EXPECT_FALSE(WinDestroyWindow(0x7777));
     EXPECT_FALSE(WinDestroyWindow(HWND_DESKTOP));
     EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, "no.such.class", "", 0, 0, 0, 1, 1, 0, HWND_TOP, 1, nullptr, nullptr),
-              NULLHANDLE);
+        NULLHANDLE);
 }
 
 MRESULT RefusingWndProc(HWND hwnd, ULONG msg, MPARAM m1, MPARAM m2)
@@ -114,7 +113,7 @@ TEST_F(MsgTest, CreateAnsweredTrueRefusesTheWindow)
 {
     WinRegisterClass(hab, "test.refusing", RefusingWndProc, 0, 0);
     EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, "test.refusing", "", 0, 0, 0, 1, 1, 0, HWND_TOP, 1, nullptr, nullptr),
-              NULLHANDLE);
+        NULLHANDLE);
 }
 
 TEST_F(MsgTest, APostFromAnotherThreadWakesTheWaitingLoop)

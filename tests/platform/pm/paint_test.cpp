@@ -1,8 +1,8 @@
 // Invalidation and WM_PAINT: who is painted, when, with which clip, and what is flushed.
 #include "pm/ctls.h"
 #include "pm/gpi.h"
-#include "support/msg_recorder.h"
 #include "pm_fixture.h"
+#include "support/msg_recorder.h"
 
 using namespace msgflags;
 
@@ -121,9 +121,9 @@ TEST_F(PaintTest, SizeRedrawAndHiddenWindows)
 TEST_F(PaintTest, SiblingsAboveAreClippedOutAndAGroupBoxHidesNothing)
 {
     HWND top = child(HWND_DESKTOP, 0, 0, 80, 40);
-    HWND above = child(top, 10, 10, 30, 20, 1);     // created last of the two: HWND_TOP
-    HWND group = WinCreateWindow(top, WC_STATIC, "", WS_VISIBLE | SS_GROUPBOX, 0, 0, 80, 40, top, HWND_TOP, 3, nullptr,
-                                 nullptr);
+    HWND above = child(top, 10, 10, 30, 20, 1); // created last of the two: HWND_TOP
+    HWND group = WinCreateWindow(
+        top, WC_STATIC, "", WS_VISIBLE | SS_GROUPBOX, 0, 0, 80, 40, top, HWND_TOP, 3, nullptr, nullptr);
     WinSetWindowPos(above, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
     HWND below = child(top, 30, 5, 40, 30, 2);
     WinSetWindowPos(below, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER);

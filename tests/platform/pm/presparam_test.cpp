@@ -1,9 +1,9 @@
 // Presentation parameters: where a query finds them, what it copies, who hears of changes.
-#include <cstring>
-
 #include "pm/gpi.h"
-#include "support/msg_recorder.h"
 #include "pm_fixture.h"
+#include "support/msg_recorder.h"
+
+#include <cstring>
 
 namespace {
 

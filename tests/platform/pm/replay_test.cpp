@@ -56,9 +56,9 @@ TEST_F(ReplayTest, SamePaintSendsNothingAndChangedGlyphsOnlyTheirColumns)
         { { " 12:34:57 VMem: 4096.0M ", CLR_BACKGROUND, CLR_RED }, Sent::Columns },
         { { " 12:34:58 VMem: 4095.9M ", CLR_BACKGROUND, CLR_RED }, Sent::Columns },
         { { " 12:34:58 VMem: 4095.9M ", CLR_BACKGROUND, CLR_RED }, Sent::Nothing },
-        { { " 9:59:00 VMem: 4095.9M ", CLR_BACKGROUND, CLR_RED }, Sent::All },  // glyphs move
-        { { " 9:59:00 VMem: 4095.9M ", CLR_PALEGRAY, CLR_RED }, Sent::All },    // other background
-        { { " 9:59:00 VMem: 4095.9M ", CLR_PALEGRAY, CLR_BLUE }, Sent::All },   // other colour
+        { { " 9:59:00 VMem: 4095.9M ", CLR_BACKGROUND, CLR_RED }, Sent::All }, // glyphs move
+        { { " 9:59:00 VMem: 4095.9M ", CLR_PALEGRAY, CLR_RED }, Sent::All }, // other background
+        { { " 9:59:00 VMem: 4095.9M ", CLR_PALEGRAY, CLR_BLUE }, Sent::All }, // other colour
         { { " 9:59:01 VMem: 4095.9M ", CLR_PALEGRAY, CLR_BLUE }, Sent::Columns },
     };
     HWND bar = make(0);

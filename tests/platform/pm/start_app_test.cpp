@@ -1,17 +1,17 @@
 // WinStartApp: parameters split without a shell, the program started in its directory, its
 // end noticed and the child reaped, and failures that start nothing.
+#include "pm/shl.h"
+#include "pm_fixture.h"
+#include "support/recording_program.h"
+#include "support/temp_dir.h"
+#include "system/start_app.h"
+
 #include <atomic>
 #include <cctype>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <thread>
-
-#include "pm/shl.h"
-#include "pm_fixture.h"
-#include "support/recording_program.h"
-#include "support/temp_dir.h"
-#include "system/start_app.h"
 
 namespace {
 
@@ -26,6 +26,7 @@ TEST(SplitParameters, QuotesAndBackslashesWithoutExpansion)
         { "", {} },
         { " \t ", {} },
         { "-a -b", { "-a", "-b" } },
+        // clang-format off
         { "  -a   b  ", { "-a", "b" } },
         { "\"two words\" x", { "two words", "x" } },
         { "a\"b c\"d", { "ab cd" } },
@@ -38,6 +39,7 @@ TEST(SplitParameters, QuotesAndBackslashesWithoutExpansion)
         { "\"unclosed x", { "unclosed x" } },
         { "tab\there\nnext", { "tab", "here", "next" } },
     };
+    // clang-format on
     for (auto const& c : cases)
         EXPECT_EQ(apps::split_parameters(c.text), c.expected) << "[" << c.text << "]";
 }

@@ -1,12 +1,12 @@
 // Other threads and the window thread: calls handed to the window thread and answered when
 // the window system ends, posts stamped when they are taken, and calls that only the window
 // thread may make.
-#include <atomic>
-#include <thread>
-
 #include "kernel/dos.h"
 #include "kernel/kernel.h"
 #include "pm_fixture.h"
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -81,7 +81,9 @@ TEST_F(ThreadsTest, TheEndLeavesAHangingThread)
     static std::atomic<bool> release { false };
     release = false;
     TID tid = 0;
-    ASSERT_EQ(DosCreateThread(&tid, [](ULONG) { release.wait(false); }, 0, CREATE_READY, 0), NO_ERROR);
+    ASSERT_EQ(DosCreateThread(
+                  &tid, [](ULONG) { release.wait(false); }, 0, CREATE_READY, 0),
+        NO_ERROR);
     EXPECT_TRUE(WinTerminate(hab));
     EXPECT_EQ(kernel::running_threads(), 1u);
     release = true;
@@ -124,7 +126,11 @@ TEST_F(ThreadsTest, WindowThreadCallsFailElsewhere)
         { "WinInvalidateRect", [&] { return !WinInvalidateRect(top, nullptr, FALSE); } },
         { "WinGetPS", [&] { return !WinGetPS(top); } },
         { "WinSetWindowText", [&] { return !WinSetWindowText(top, "x"); } },
-        { "WinGetMsg", [&] { QMSG q {}; return !WinGetMsg(hab, &q, NULLHANDLE, 0, 0); } },
+        { "WinGetMsg",
+            [&] {
+                QMSG q {};
+                return !WinGetMsg(hab, &q, NULLHANDLE, 0, 0);
+            } },
     };
     for (auto const& c : cases) {
         bool failed = false;

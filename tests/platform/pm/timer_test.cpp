@@ -1,7 +1,7 @@
 // Timers on the manual clock: periods, restarts, stops, the shortest period, catching up.
-#include <map>
-
 #include "pm_fixture.h"
+
+#include <map>
 
 namespace {
 
@@ -25,7 +25,8 @@ public:
         g_ticks.clear();
         g_clock = &session.clock();
         WinRegisterClass(hab, "test.ticks", TickWndProc, 0, 0);
-        window = WinCreateWindow(HWND_OBJECT, "test.ticks", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
+        window
+            = WinCreateWindow(HWND_OBJECT, "test.ticks", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
     }
     using Ticks = std::vector<std::uint64_t>;
     HWND window;
@@ -39,36 +40,48 @@ TEST_F(TimerTest, PeriodsRestartsAndStops)
         std::vector<std::uint64_t> ticks; // of timer 1
     };
     std::vector<Case> const cases = {
-        { "every 1000 ms", [](TimerTest& t) {
-              WinStartTimer(t.hab, t.window, 1, 1000);
-              t.session.advance(3500);
-          }, { 1000, 2000, 3000 } },
-        { "a 3 s timer over 10 s", [](TimerTest& t) {
-              WinStartTimer(t.hab, t.window, 1, 3000);
-              t.session.advance(10000);
-          }, { 3000, 6000, 9000 } },
-        { "restarting gives the new period from now", [](TimerTest& t) {
-              WinStartTimer(t.hab, t.window, 1, 1000);
-              t.session.advance(500);
-              WinStartTimer(t.hab, t.window, 1, 300);
-              t.session.advance(1000);
-          }, { 800, 1100, 1400 } },
-        { "stopped after the first tick", [](TimerTest& t) {
-              WinStartTimer(t.hab, t.window, 1, 1000);
-              t.session.advance(1500);
-              EXPECT_TRUE(WinStopTimer(t.hab, t.window, 1));
-              t.session.advance(5000);
-          }, { 1000 } },
-        { "a period of 0 is 32 ms", [](TimerTest& t) {
-              WinStartTimer(t.hab, t.window, 1, 0);
-              t.session.advance(100);
-          }, { 32, 64, 96 } },
-        { "far behind: one tick, then on the old beat", [](TimerTest& t) {
-              WinStartTimer(t.hab, t.window, 1, 1000);
-              t.session.clock().advance_ms(10500);
-              t.session.pump();
-              t.session.advance(1000);
-          }, { 10500, 11000 } },
+        { "every 1000 ms",
+            [](TimerTest& t) {
+                WinStartTimer(t.hab, t.window, 1, 1000);
+                t.session.advance(3500);
+            },
+            { 1000, 2000, 3000 } },
+        { "a 3 s timer over 10 s",
+            [](TimerTest& t) {
+                WinStartTimer(t.hab, t.window, 1, 3000);
+                t.session.advance(10000);
+            },
+            { 3000, 6000, 9000 } },
+        { "restarting gives the new period from now",
+            [](TimerTest& t) {
+                WinStartTimer(t.hab, t.window, 1, 1000);
+                t.session.advance(500);
+                WinStartTimer(t.hab, t.window, 1, 300);
+                t.session.advance(1000);
+            },
+            { 800, 1100, 1400 } },
+        { "stopped after the first tick",
+            [](TimerTest& t) {
+                WinStartTimer(t.hab, t.window, 1, 1000);
+                t.session.advance(1500);
+                EXPECT_TRUE(WinStopTimer(t.hab, t.window, 1));
+                t.session.advance(5000);
+            },
+            { 1000 } },
+        { "a period of 0 is 32 ms",
+            [](TimerTest& t) {
+                WinStartTimer(t.hab, t.window, 1, 0);
+                t.session.advance(100);
+            },
+            { 32, 64, 96 } },
+        { "far behind: one tick, then on the old beat",
+            [](TimerTest& t) {
+                WinStartTimer(t.hab, t.window, 1, 1000);
+                t.session.clock().advance_ms(10500);
+                t.session.pump();
+                t.session.advance(1000);
+            },
+            { 10500, 11000 } },
     };
     for (auto const& c : cases) {
         g_ticks.clear();

@@ -1,7 +1,7 @@
 // Text dropped on the bar, as the X backend reads it: a colour, a font, or nothing.
-#include <gtest/gtest.h>
-
 #include "display/x11/dropped_text.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -12,13 +12,14 @@ constexpr std::uint32_t refused = 0xFFFFFFFF;
 
 struct Case {
     char const* text;
-    std::uint32_t rgb;  // a colour; refused when the text is not one
-    char const* font;   // a font, or nullptr
+    std::uint32_t rgb; // a colour; refused when the text is not one
+    char const* font; // a font, or nullptr
 };
 
 // A font without a size comes back without one: the window's own size completes it.
 constexpr Case cases[] = {
     /* text                                  rgb        font */
+    // clang-format off
     { "#FF8000",                             0xFF8000, nullptr },
     { "#f80",                                0xFF8800, nullptr },
     { "#FFFF80800000",                       0xFF8000, nullptr },
@@ -43,6 +44,7 @@ constexpr Case cases[] = {
     { "12 apples, 3 pears",                  refused,  nullptr },
     { "DejaVu Sans:size=0",                  refused,  "DejaVu Sans" },
 };
+// clang-format on
 
 TEST(DroppedText, ColoursFontsAndRefusals)
 {
