@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-dev pkg-config git
+  cmake ninja-build g++ clang clang-format libclang-rt-dev pkg-config git
   libx11-dev libxtst-dev libxrandr-dev libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
   libssl-dev ca-certificates
   googletest libgtest-dev libbenchmark-dev

@@ -15,12 +15,30 @@
 
 // The library's functions this file calls, by their own names and types.
 struct OpenSsl {
-#define ORVEL_TLS_FUNCTIONS(F)                                                                                         \
-    F(ERR_clear_error)                                                                                                 \
-    F(TLS_client_method) F(SSL_CTX_new) F(SSL_CTX_free) F(SSL_CTX_ctrl) F(SSL_CTX_set_default_verify_paths)            \
-        F(SSL_CTX_set_verify) F(SSL_new) F(SSL_free) F(SSL_set_fd) F(SSL_get0_param) F(X509_VERIFY_PARAM_set1_ip_asc)  \
-            F(SSL_set_hostflags) F(SSL_ctrl) F(SSL_set1_host) F(SSL_connect) F(SSL_get_verify_result) F(SSL_get_error) \
-                F(SSL_write) F(SSL_read) F(SSL_shutdown)
+// clang-format off
+#define ORVEL_TLS_FUNCTIONS(F) \
+    F(ERR_clear_error) \
+    F(TLS_client_method) \
+    F(SSL_CTX_new) \
+    F(SSL_CTX_free) \
+    F(SSL_CTX_ctrl) \
+    F(SSL_CTX_set_default_verify_paths) \
+    F(SSL_CTX_set_verify) \
+    F(SSL_new) \
+    F(SSL_free) \
+    F(SSL_set_fd) \
+    F(SSL_get0_param) \
+    F(X509_VERIFY_PARAM_set1_ip_asc) \
+    F(SSL_set_hostflags) \
+    F(SSL_ctrl) \
+    F(SSL_set1_host) \
+    F(SSL_connect) \
+    F(SSL_get_verify_result) \
+    F(SSL_get_error) \
+    F(SSL_write) \
+    F(SSL_read) \
+    F(SSL_shutdown)
+// clang-format on
 #define ORVEL_TLS_MEMBER(name) decltype(&::name) name { nullptr };
     ORVEL_TLS_FUNCTIONS(ORVEL_TLS_MEMBER)
 #undef ORVEL_TLS_MEMBER
