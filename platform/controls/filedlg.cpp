@@ -90,11 +90,11 @@ namespace {
     // case; nullopt when it cannot be listed. Hidden entries are left out.
     std::optional<std::vector<Entry>> list_folder(std::string const& folder)
     {
-        std::string spec = "C:" + folder + (folder == "/" ? "*" : "/*");
+        std::string pattern = "C:" + folder + (folder == "/" ? "*" : "/*");
         alignas(4) char buffer[8192];
         HDIR search = HDIR_CREATE;
         ULONG count = 64;
-        APIRET rc = DosFindFirst(spec.c_str(), &search, FILE_DIRECTORY, buffer, sizeof buffer, &count, FIL_STANDARD);
+        APIRET rc = DosFindFirst(pattern.c_str(), &search, FILE_DIRECTORY, buffer, sizeof buffer, &count, FIL_STANDARD);
         if (rc != NO_ERROR && rc != ERROR_NO_MORE_FILES)
             return std::nullopt;
         std::vector<Entry> entries;

@@ -193,16 +193,16 @@ bool wanted(kernel::FileEntry const& entry, ULONG attributes)
     return !(entry.attributes & optional & ~attributes);
 }
 
-// The entries a file specification names: the matching entries of its directory, or the one
+// The entries a search names: the matching entries of its directory, or the one
 // file it names.
-APIRET collect(PCSZ spec, ULONG attributes, std::vector<kernel::FileEntry>& out)
+APIRET collect(PCSZ search, ULONG attributes, std::vector<kernel::FileEntry>& out)
 {
-    std::string_view name = spec;
+    std::string_view name = search;
     std::size_t cut = name.find_last_of("\\/:");
     std::string_view pattern = cut == std::string_view::npos ? name : name.substr(cut + 1);
     if (!has_wild_cards(pattern)) {
         kernel::FileEntry entry {};
-        APIRET rc = kernel::current().find_file(spec, entry);
+        APIRET rc = kernel::current().find_file(search, entry);
         if (rc == NO_ERROR && wanted(entry, attributes))
             out.push_back(entry);
         return rc == ERROR_FILE_NOT_FOUND ? NO_ERROR : rc;

@@ -15,12 +15,12 @@ namespace {
 namespace fs = std::filesystem;
 
 // Every name a search gives, one entry per call, joined by blanks; "!code" on failure.
-std::string search(char const* spec, ULONG attributes)
+std::string search(char const* pattern, ULONG attributes)
 {
     FILEFINDBUF3 found {};
     HDIR dir = HDIR_CREATE;
     ULONG count = 1;
-    APIRET rc = DosFindFirst(spec, &dir, attributes, &found, sizeof found, &count, FIL_STANDARD);
+    APIRET rc = DosFindFirst(pattern, &dir, attributes, &found, sizeof found, &count, FIL_STANDARD);
     if (rc != NO_ERROR)
         return "!" + std::to_string(rc);
     std::string names;
@@ -30,8 +30,8 @@ std::string search(char const* spec, ULONG attributes)
             names += "/";
         rc = DosFindNext(dir, &found, sizeof found, &count);
     }
-    EXPECT_EQ(rc, ERROR_NO_MORE_FILES) << spec;
-    EXPECT_EQ(DosFindClose(dir), NO_ERROR) << spec;
+    EXPECT_EQ(rc, ERROR_NO_MORE_FILES) << pattern;
+    EXPECT_EQ(DosFindClose(dir), NO_ERROR) << pattern;
     return names;
 }
 
@@ -47,7 +47,7 @@ protected:
 TEST_F(Listing, WildCardsAndAttributesPickTheEntries)
 {
     struct Row {
-        char const* spec;
+        char const* pattern;
         ULONG attributes;
         char const* names;
     } const rows[] = {
@@ -69,7 +69,7 @@ TEST_F(Listing, WildCardsAndAttributesPickTheEntries)
         { "C:\\DOCS", FILE_DIRECTORY, "Docs/" },
     };
     for (auto const& row : rows)
-        EXPECT_EQ(search(row.spec, row.attributes), row.names) << row.spec;
+        EXPECT_EQ(search(row.pattern, row.attributes), row.names) << row.pattern;
 }
 
 TEST_F(Listing, OneBufferTakesSeveralEntries)
