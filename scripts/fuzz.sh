@@ -32,8 +32,16 @@ for t in "${targets[@]}"; do
   corpus=$top/fuzz/corpus/$t
   mkdir -p "$corpus"
   if [[ $replay -eq 1 ]]; then
+    # Each input once, by name (a directory would run each twice), on every core.
     echo "== $t: replaying $(ls "$corpus" | wc -l) inputs"
-    "$build/fuzz/$t" -runs=0 "$corpus" 2>&1 | tail -n 2 || status=1
+    log=$(mktemp)
+    if find "$corpus" -type f -print0 | xargs -0 -r -n 64 -P "$(nproc)" "$build/fuzz/$t" >"$log" 2>&1; then
+      echo "   $(grep -c '^Executed' "$log") executed"
+    else
+      grep -E -A 30 '^==[0-9]+==|ERROR|SUMMARY' "$log" | head -n 60
+      status=1
+    fi
+    rm -f "$log"
   else
     echo "== $t: fuzzing for ${seconds}s"
     found=$(mktemp -d)
@@ -51,7 +59,10 @@ for t in "${targets[@]}"; do
     fi
     # Keep only the inputs that add coverage.
     merged=$(mktemp -d)
-    if "$build/fuzz/$t" -merge=1 -timeout=10 "$merged" "$corpus" "$found" >"$merged.log" 2>&1; then
+    # A merge that finds its own program gone (a target that changes directory, a relative
+    # path) ends "successfully" with nothing: an empty result counts as failed too.
+    if "$build/fuzz/$t" -merge=1 -timeout=10 "$merged" "$corpus" "$found" >"$merged.log" 2>&1 &&
+      [[ -n "$(ls -A "$merged")" ]]; then
       rm -rf "$corpus" && mv "$merged" "$corpus"
     else
       # A merge that stopped half-way keeps the old corpus, with the new inputs beside it.
