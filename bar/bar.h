@@ -23,6 +23,9 @@ MRESULT FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL UpdateWindow(HWND hwnd, HPS hps);
 // Fits the frame to the text and puts it at winpos.x, winpos.y.
 void SizeWindow(HWND hwnd);
+// The polling timer's period for the stored interval: at least a minute, so that a damaged
+// record cannot make the bar ask its server every clock tick, and at most what 32 bits hold.
+ULONG MailPollPeriod();
 // Snapshots the text, composes it anew and fits the frame to it: what a changed setting runs.
 void RefreshBar();
 // Removes or re-creates the frame's title bar, system menu and minimise button.

@@ -89,7 +89,7 @@ static void OnCreate(HWND hwnd)
     SizeWindow(hwnd);
     idTimer1 = WinStartTimer(hab, hwnd, RefreshTimer, myset.ulRefreshSecs * 1000);
     if (myset.fCheckMail)
-        idTimer2 = WinStartTimer(hab, hwnd, MailTimer, myset.ulPollMinutes * 60000);
+        idTimer2 = WinStartTimer(hab, hwnd, MailTimer, MailPollPeriod());
     idTimer3 = WinStartTimer(hab, hwnd, FloatTimer, 1000);
     WinSetKeepAbove(hwndFrame, myset.fFloatOnTop != 0);
 }

@@ -82,7 +82,7 @@ void Apply(HWND hwnd)
     LONG lPoll = static_cast<LONG>(myset.ulPollMinutes);
     WinSendDlgItemMsg(hwndPage4, 201, SPBM_QUERYVALUE, MPFROMP(&lPoll), MPFROM2SHORT(0, SPBQ_UPDATEIFVALID));
     myset.ulPollMinutes = static_cast<ULONG>(lPoll);
-    idTimer2 = WinStartTimer(hab, hwndMain, 2, myset.ulPollMinutes * 60000);
+    idTimer2 = WinStartTimer(hab, hwndMain, 2, MailPollPeriod());
     WinDismissDlg(hwnd, 1);
 }
 

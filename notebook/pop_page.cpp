@@ -41,7 +41,7 @@ void ToggleMailChecking(HWND hwnd)
     SetCheck(hwnd, ID_CHECKMAIL, myset.fCheckMail);
     RefreshBar();
     if (myset.fCheckMail)
-        idTimer2 = WinStartTimer(hab, hwndMain, 2, myset.ulPollMinutes * 60000);
+        idTimer2 = WinStartTimer(hab, hwndMain, 2, MailPollPeriod());
     else
         WinStopTimer(hab, hwndMain, idTimer2);
 }

@@ -331,3 +331,21 @@ TEST_F(BarClient, CopyPutsTheTextOnTheClipboard)
 }
 
 }
+
+namespace {
+
+// A damaged polling interval never makes the bar ask its server every clock tick, nor wraps.
+TEST_F(App, MailPollingPeriodFromTheStoredInterval)
+{
+    struct Case {
+        ULONG minutes;
+        std::uint64_t period;
+    } const cases[] = { { 0, 60000 }, { 1, 60000 }, { 3, 180000 }, { 120, 7200000 }, { 0xFFFFFFFF, 71582u * 60000u } };
+    for (auto const& c : cases) {
+        settings.fCheckMail = 1;
+        settings.ulPollMinutes = c.minutes;
+        run({ [&] { EXPECT_EQ(pm::timer_period(hwndMain, 2), c.period) << c.minutes << " minutes"; } });
+    }
+}
+
+}

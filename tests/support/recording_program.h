@@ -24,7 +24,9 @@ public:
                               << "'\nprintf x > '" << m_fifo << "'\n";
         chmod(m_path.c_str(), 0755);
         mkfifo(m_fifo.c_str(), 0600);
-        m_fd = open(m_fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        // Read and write: a run's writer never waits for a reader, and no end of file comes
+        // between runs, so each run leaves exactly one byte, taken by one wait().
+        m_fd = open(m_fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     }
     ~RecordingProgram()
     {
@@ -37,16 +39,14 @@ public:
     std::string const& path() const { return m_path; }
 
     // True once the program has run to its end, false when limit passed first. Each run is
-    // waited for once: the FIFO is opened afresh for the next (its writer waits for a reader).
+    // waited for once: each takes the one byte a run leaves.
     bool wait(std::chrono::milliseconds limit = std::chrono::seconds(20))
     {
         pollfd fd { m_fd, POLLIN, 0 };
-        bool ran = m_fd >= 0 && poll(&fd, 1, static_cast<int>(limit.count())) == 1 && (fd.revents & POLLIN);
-        if (ran) {
-            close(m_fd);
-            m_fd = open(m_fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        }
-        return ran;
+        if (m_fd < 0 || poll(&fd, 1, static_cast<int>(limit.count())) != 1 || !(fd.revents & POLLIN))
+            return false;
+        char byte = 0;
+        return read(m_fd, &byte, 1) == 1;
     }
 
     // The working directory, then one line per argument.

@@ -54,7 +54,9 @@ used=$(($(cpu_ms "$ORVEL_PID") - before))
 note "idle CPU over 3 s: ${used} ms"
 ((used < 300)) || fail "the idle bar used ${used} ms of CPU in 3 s"
 
-# SIGTERM ends the bar through its normal path: the settings are saved with its frame.
+# SIGTERM ends the bar through its normal path: the settings are saved with its frame, as it
+# is now (the text, and with it the width, may have changed since the first look).
+frame_geometry "$WID"
 kill -TERM "$ORVEL_PID"
 wait_for_exit "$ORVEL_PID" 15
 [[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS after SIGTERM"
