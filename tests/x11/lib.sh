@@ -350,3 +350,19 @@ cnf_set() {
         $(((v >> 16) & 255)) $(((v >> 24) & 255)))" |
         dd of="$1" bs=1 seek="$2" conv=notrunc status=none
 }
+
+# start_gallery: the gallery program ($ORVEL) in the working directory, its report in
+# $WORK/gallery.out; waits for its dialog, sets OUT, GALLERY_PID, WID and its geometry.
+start_gallery() {
+    OUT=$WORK/gallery.out
+    (cd "$WORK" && exec "$ORVEL") >"$OUT" 2>>"$ORVEL_LOG" &
+    GALLERY_PID=$!
+    x11_pids+=("$GALLERY_PID")
+    wait_until 20 find_gallery || fail "no window \"Gallery\""
+    frame_geometry "$WID"
+}
+
+find_gallery() {
+    WID=$(xdotool search --onlyvisible --name '^Gallery$' 2>/dev/null | head -n 1)
+    [[ -n "$WID" ]]
+}

@@ -5,20 +5,9 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 x11_begin entry "${1:-}"
-GALLERY=$ORVEL
-OUT=$WORK/gallery.out
 
 start_xvfb
-(cd "$WORK" && exec "$GALLERY") >"$OUT" 2>>"$ORVEL_LOG" &
-GALLERY_PID=$!
-x11_pids+=("$GALLERY_PID")
-
-find_gallery() {
-    WID=$(xdotool search --onlyvisible --name '^Gallery$' 2>/dev/null | head -n 1)
-    [[ -n "$WID" ]]
-}
-wait_until 20 find_gallery || fail "no window \"Gallery\""
-frame_geometry "$WID"
+start_gallery
 
 clipboard_is() {
     [[ "$(xclip -o -selection clipboard 2>/dev/null)" == "$1" ]]

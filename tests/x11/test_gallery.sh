@@ -4,20 +4,9 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 x11_begin gallery "${1:-}"
-GALLERY=$ORVEL
-OUT=$WORK/gallery.out
 
 start_xvfb
-(cd "$WORK" && exec "$GALLERY") >"$OUT" 2>>"$ORVEL_LOG" &
-GALLERY_PID=$!
-x11_pids+=("$GALLERY_PID")
-
-find_gallery() {
-    WID=$(xdotool search --onlyvisible --name '^Gallery$' 2>/dev/null | head -n 1)
-    [[ -n "$WID" ]]
-}
-wait_until 20 find_gallery || fail "no window \"Gallery\""
-frame_geometry "$WID"
+start_gallery
 note "gallery ${GW}x$GH at $GX,$GY"
 ((GW > 300 && GH > 300)) || fail "the gallery is ${GW}x$GH"
 # Screen-aligned at (30, 30) dialog units from the lower-left corner.
