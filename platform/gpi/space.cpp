@@ -1,8 +1,8 @@
 // Presentation spaces: handles, creation over a target surface, the clip, the resolution.
 #include "base/trace.h"
+#include "gpi/contexts.h"
 #include "gpi/space_state.h"
 
-#include <algorithm>
 #include <cairo.h>
 #include <unordered_map>
 
@@ -36,31 +36,11 @@ static bool can_draw(Target const& target)
     return target.surface && !target.clip.empty() && target.size.cx > 0 && target.size.cy > 0;
 }
 
-// One clip of the visible parts, each cut to the window.
-static cairo_t* context_for(Target const& target)
-{
-    cairo_t* cr = cairo_create(target.surface);
-    // Window point (x, y) is device (origin.x + x, surface_cy - origin.y - y), so pixel row y
-    // of the window lands on surface row surface_cy - 1 - (origin.y + y).
-    cairo_matrix_t matrix;
-    cairo_matrix_init(&matrix, 1, 0, 0, -1, target.origin.x, target.surface_cy - target.origin.y);
-    cairo_set_matrix(cr, &matrix);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    RECTL const window { 0, 0, target.size.cx, target.size.cy };
-    for (RECTL const& r : target.clip) {
-        add_rect(cr,
-            { std::max(r.xLeft, window.xLeft), std::max(r.yBottom, window.yBottom), std::min(r.xRight, window.xRight),
-                std::min(r.yTop, window.yTop) });
-    }
-    cairo_clip(cr);
-    return cr;
-}
-
 cairo_t* context(Space& space)
 {
     touch_pixels(space);
     if (!space.cr)
-        space.cr = context_for(space.target);
+        space.cr = borrow_context(space.target);
     return space.cr;
 }
 
@@ -88,10 +68,8 @@ bool destroy_space(HPS hps)
     if (it == s_spaces.end())
         return false;
     end_replay(*it->second);
-    if (it->second->cr) {
-        cairo_surface_flush(cairo_get_target(it->second->cr));
-        cairo_destroy(it->second->cr);
-    }
+    if (it->second->cr)
+        give_back_context(it->second->cr);
     if (it->second->target.surface)
         cairo_surface_destroy(it->second->target.surface);
     s_spaces.erase(it);

@@ -19,9 +19,9 @@ struct Space {
     // Something of the window can be seen (a surface and a clip that is not empty): only then
     // do drawing calls draw.
     bool visible { false };
-    // Drawing context over the target, clipped to the window and its visible parts; made by
-    // context() for the first call that draws through cairo, so that a paint whose calls all
-    // write pixels directly (solid fills, a line drawn before) makes none.
+    // Drawing context over the target, clipped to the window and its visible parts; borrowed
+    // by context() for the first call that draws through cairo (a paint whose calls all write
+    // pixels directly borrows none) and given back when the space is destroyed.
     cairo_t* cr { nullptr };
     std::shared_ptr<Font const> font;
     LONG colour { CLR_NEUTRAL };
@@ -35,7 +35,7 @@ struct Space {
 // The space behind a handle, or nullptr.
 Space* space_from_handle(HPS hps);
 
-// The space's drawing context, made on first use; only for a visible space.
+// The space's drawing context, borrowed on first use; only for a visible space.
 cairo_t* context(Space& space);
 
 // Colour indexes as drawing calls take them; CLR_DEFAULT is black for text and lines and the
