@@ -5,7 +5,7 @@
 # orvel_minibar beside the benchmarks), one program at a time, in interleaved rounds, with
 # the ratios of their costs.
 #
-#   bench/whole_process.sh <path to orvel> [<path to orvel_minibar>]
+#   bench/whole_process.sh <path to orvel> [<path to orvel_minibar> [<path to orvel_first_text>]]
 #
 # Environment (seconds unless stated):
 #   BENCH_STARTS=5      start-ups to time (the median is reported)
@@ -16,8 +16,11 @@
 #   BENCH_ROUNDS=3      interleaved rounds of the comparison with the minimal bar
 #   BENCH_COMPARE_ONLY=0 1: only the comparison (no openbox rows)
 #
-# Start-up is timed from just before exec to the MapNotify of the bar's frame, as a client
-# watching the root window (xev) receives it: the moment the window is on the screen.
+# Start-up is timed from just before exec to two moments that a watching client
+# (bench/first_text.c, built as orvel_first_text) sees on the root window: "first map", the
+# MapNotify of the program's window, and "first text", the first damage after which the
+# window holds more than one colour (the text drawn, not a fill or the server's background).
+# The watcher stamps each event as it reads it, with the clock of $EPOCHREALTIME.
 # CPU times are the run times of all threads from /proc/PID/task/*/schedstat (nanoseconds;
 # utime + stime count in 10 ms ticks, too coarse for an idle bar; a thread that ends within
 # the window is not counted, and the idle bar starts none), context switches the
@@ -28,6 +31,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../tests/x11/lib.sh"
 x11_begin bench "${1:-}"
 MINIBAR=${2:-$(dirname "$ORVEL")/bench/orvel_minibar}
+WATCHER=${3:-$(dirname "$ORVEL")/bench/orvel_first_text}
+[[ -x "$WATCHER" ]] || fail "no start-up watcher at $WATCHER (build the target orvel_first_text)"
 
 LC_NUMERIC=C # the decimal point of $EPOCHREALTIME
 STARTS=${BENCH_STARTS:-5}
@@ -69,30 +74,37 @@ stop_orvel() {
     rm -f "$WORK/orvel.cnf"
 }
 
-# time_start: START_MS, milliseconds from exec to the frame's MapNotify.
-time_start() {
-    local fifo=$WORK/xev.fifo line t1=
+# time_shown COMMAND...: MAP_MS and TEXT_MS, milliseconds from just before the command starts
+# the program to its window's MapNotify and to its first text, as the watcher saw them.
+time_shown() {
+    local fifo=$WORK/watch.fifo line t0 map= text=
     rm -f "$fifo"
     mkfifo "$fifo"
-    xev -root -event substructure >"$fifo" 2>/dev/null &
-    local xev_pid=$!
+    "$WATCHER" >"$fifo" 2>>"$WORK/watcher.log" &
+    local watcher_pid=$!
     exec 3<"$fifo"
-    sleep 0.5 # xev selects its input before anything is started
-    local t0=$EPOCHREALTIME
-    start_orvel
-    while IFS= read -r -t 30 -u 3 line; do
-        if [[ "$line" == MapNotify* ]]; then
-            t1=$EPOCHREALTIME
-            break
-        fi
+    IFS= read -r -t 10 -u 3 line && [[ "$line" == ready ]] || fail "the watcher did not start"
+    t0=$EPOCHREALTIME
+    "$@"
+    while [[ -z "$text" ]] && IFS= read -r -t 30 -u 3 line; do
+        case "$line" in
+        map\ *) [[ -n "$map" ]] || map=${line##* } ;;
+        text\ *) text=${line##* } ;;
+        esac
     done
     exec 3<&-
-    kill "$xev_pid" 2>/dev/null || true
-    wait "$xev_pid" 2>/dev/null || true
-    [[ -n "$t1" ]] || fail "no MapNotify within 30 s"
+    kill "$watcher_pid" 2>/dev/null || true
+    wait "$watcher_pid" 2>/dev/null || true
+    [[ -n "$map" && -n "$text" ]] || fail "no window mapped with text within 30 s"
+    MAP_MS=$(awk -v t="${t0/./}" -v m="$map" 'BEGIN { printf "%.1f", (m - t) / 1000 }')
+    TEXT_MS=$(awk -v t="${t0/./}" -v m="$text" 'BEGIN { printf "%.1f", (m - t) / 1000 }')
+}
+
+# time_start: MAP_MS and TEXT_MS of one start of the bar.
+time_start() {
+    time_shown start_orvel
     wait_for_window 10
     stop_orvel
-    START_MS=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", (b - a) * 1000 }')
 }
 
 median() {
@@ -213,30 +225,12 @@ finish() {
     rm -f "$WORK/orvel.cnf"
 }
 
-# first_map KIND: milliseconds from exec to the window's MapNotify, as time_start measures.
-first_map() {
-    local kind=$1 fifo=$WORK/xev.fifo line t1=
-    rm -f "$fifo"
-    mkfifo "$fifo"
-    xev -root -event substructure >"$fifo" 2>/dev/null &
-    local xev_pid=$!
-    exec 3<"$fifo"
-    sleep 0.5
-    local t0=$EPOCHREALTIME
-    launch "$kind"
-    while IFS= read -r -t 30 -u 3 line; do
-        if [[ "$line" == MapNotify* ]]; then
-            t1=$EPOCHREALTIME
-            break
-        fi
-    done
-    exec 3<&-
-    kill "$xev_pid" 2>/dev/null || true
-    wait "$xev_pid" 2>/dev/null || true
-    [[ -n "$t1" ]] || fail "no MapNotify within 30 s"
+# first_shown KIND: "MAP_MS TEXT_MS" of one start, as time_start measures.
+first_shown() {
+    local kind=$1
+    time_shown launch "$kind"
     await "$kind" 10
     finish
-    awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f\n", (b - a) * 1000 }'
 }
 
 # idle KIND: "CPU-ms switches Pss-KiB" of the program over the measurement window.
@@ -281,11 +275,17 @@ ratio() {
 compare() {
     [[ -x "$MINIBAR" ]] || fail "no minimal bar at $MINIBAR (build the target orvel_minibar)"
     make_seconds_cnf
+    # The minimal bar's first start is thrown away too, so both start from a warm cache.
+    launch minibar
+    await minibar 20
+    finish
     local kinds=(bar seconds minibar) kind i
-    declare -A starts cpu csw pss instr
+    declare -A maps texts cpu csw pss instr
     for ((i = 0; i < STARTS; i++)); do
         for kind in bar minibar; do
-            starts[$kind]+="$(first_map "$kind") "
+            first_shown "$kind"
+            maps[$kind]+="$MAP_MS "
+            texts[$kind]+="$TEXT_MS "
         done
     done
     for ((i = 0; i < ROUNDS; i++)); do
@@ -301,22 +301,28 @@ compare() {
     done
     med() { tr ' ' '\n' <<<"$1" | grep -v '^$' | median; }
     note "the bar beside the minimal bar (bench/minibar.c): no WM, $ROUNDS interleaved rounds, settle ${SETTLE} s,"
-    note "window ${MEASURE} s; medians; CPU in ms over the window, Pss in KiB, instructions per 3-s refresh"
-    printf '%-22s %10s %10s %10s %12s %10s\n' "program" "CPU" "wake-ups" "Pss" "instructions" "first map"
+    note "window ${MEASURE} s; medians; CPU in ms over the window, Pss in KiB, instructions per 3-s refresh;"
+    note "first map and first text in ms from exec, median of $STARTS interleaved starts"
+    local row='%-22s %10s %10s %10s %12s %10s %10s\n'
+    printf "$row" "program" "CPU" "wake-ups" "Pss" "instructions" "first map" "first text"
     local m=minibar
     for kind in "${kinds[@]}"; do
-        local first="-"
-        [[ -n "${starts[$kind]:-}" ]] && first="$(med "${starts[$kind]}") ms"
-        printf '%-22s %10s %10s %10s %12s %10s\n' "$kind" "$(med "${cpu[$kind]}")" "$(med "${csw[$kind]}")" \
-            "$(med "${pss[$kind]}")" "${instr[$kind]}" "$first"
+        local map="-" text="-"
+        [[ -n "${maps[$kind]:-}" ]] && map="$(med "${maps[$kind]}") ms" && text="$(med "${texts[$kind]}") ms"
+        printf "$row" "$kind" "$(med "${cpu[$kind]}")" "$(med "${csw[$kind]}")" \
+            "$(med "${pss[$kind]}")" "${instr[$kind]}" "$map" "$text"
     done
     for kind in bar seconds; do
-        printf '%-22s %10s %10s %10s %12s %10s\n' "$kind / minibar" \
+        local map="-" text="-"
+        if [[ $kind == bar ]]; then
+            map=$(ratio "$(med "${maps[bar]}")" "$(med "${maps[$m]}")")
+            text=$(ratio "$(med "${texts[bar]}")" "$(med "${texts[$m]}")")
+        fi
+        printf "$row" "$kind / minibar" \
             "$(ratio "$(med "${cpu[$kind]}")" "$(med "${cpu[$m]}")")" \
             "$(ratio "$(med "${csw[$kind]}")" "$(med "${csw[$m]}")")" \
             "$(ratio "$(med "${pss[$kind]}")" "$(med "${pss[$m]}")")" \
-            "$(ratio "${instr[$kind]}" "${instr[$m]}")" \
-            "$([[ $kind == bar ]] && ratio "$(med "${starts[bar]}")" "$(med "${starts[$m]}")" || echo -)"
+            "$(ratio "${instr[$kind]}" "${instr[$m]}")" "$map" "$text"
     done
 }
 
@@ -333,12 +339,15 @@ if [[ "${BENCH_COMPARE_ONLY:-0}" == 1 ]]; then
     exit 0
 fi
 
-starts=()
+maps=()
+texts=()
 for ((i = 0; i < STARTS; i++)); do
     time_start
-    starts+=("$START_MS")
+    maps+=("$MAP_MS")
+    texts+=("$TEXT_MS")
 done
-note "start-up to mapped window, ms: ${starts[*]}; median $(printf '%s\n' "${starts[@]}" | median)"
+note "start-up to mapped window, ms: ${maps[*]}; median $(printf '%s\n' "${maps[@]}" | median)"
+note "start-up to first text, ms: ${texts[*]}; median $(printf '%s\n' "${texts[@]}" | median)"
 echo
 note "idle bar, default settings: settle ${SETTLE} s, window ${MEASURE} s (CPU in ms, memory in KiB)"
 printf '%-10s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n' "run" "bar CPU" "X CPU" "WM CPU" "bar csw" \

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang clang-format libclang-rt-dev pkg-config git
-  libx11-dev libxtst-dev libxrandr-dev libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
+  libx11-dev libxtst-dev libxrandr-dev libxdamage-dev libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
   libssl-dev ca-certificates
   googletest libgtest-dev libbenchmark-dev
   xvfb xserver-xephyr xdotool xclip x11-utils x11-xserver-utils wmctrl openbox imagemagick valgrind strace
