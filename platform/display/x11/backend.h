@@ -27,6 +27,7 @@ struct Atoms {
     Atom xdnd_aware, xdnd_enter, xdnd_position, xdnd_status, xdnd_leave, xdnd_drop;
     Atom xdnd_finished, xdnd_selection, xdnd_type_list, xdnd_action_copy;
     Atom mime_color, mime_text_utf8, mime_text_plain;
+    Atom net_wm_state_sticky, net_wm_state_above, net_wm_desktop;
     Atom net_wm_cm_s0;
 };
 
@@ -142,14 +143,18 @@ private:
     // Whether owner is the window's owner, or its owner's owner, and so on.
     bool owned_by(TopWindow const&, TopLevel owner) const;
     void handle_map(TopLevel, TopWindow&, Events&);
+    void check_position(TopWindow&);
     void handle_unmap(TopLevel, TopWindow&, Events&);
     void handle_configure(TopLevel, TopWindow&, XConfigureEvent const&, Events&);
     void handle_wm_state(TopLevel, TopWindow&, Events&);
     void handle_client_message(TopLevel, XClientMessageEvent const&, Events&);
     void set_minimized(TopLevel, TopWindow&, bool, Events&);
 
+    // Set-up that the first paint does not need, made once it is on the screen.
+    void init_after_first_paint();
+
     // desktop.cpp
-    void init_desktop();
+    void init_randr(); // once: asked by the first paint's placement, or after the paint
     void set_desktop_state(TopWindow&, TopLevelSpec const&);
     void write_wm_state(TopWindow&);
     void send_wm_state_change(TopWindow&, Atom state, bool add);
@@ -203,6 +208,8 @@ private:
     bool m_lost_reported { false };
     Events* m_events { nullptr }; // the core's, from the first dispatch on
     bool m_compositor { false };
+    bool m_painted { false }; // a window has had its pixels sent
+    bool m_initialized_late { false }; // init_after_first_paint() has run
     unsigned long m_sent_request { 0 }; // NextRequest() at the last send_requests()
 
     std::map<TopLevel, TopWindow> m_windows;
@@ -223,10 +230,8 @@ private:
     DragState m_drag;
 
     // desktop.cpp
-    struct DesktopAtoms {
-        Atom net_wm_state_sticky, net_wm_state_above, net_wm_desktop;
-    } m_desktop_atoms {};
-    int m_randr_event_base { -1 }; // -1: the server has no RandR
+    bool m_randr_asked { false };
+    int m_randr_event_base { -1 }; // -1: the server has no RandR, or it was not asked yet
     std::vector<Rect> m_monitors; // PM coordinates; empty: the whole screen
 };
 

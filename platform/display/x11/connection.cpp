@@ -106,11 +106,6 @@ bool Backend::init()
     if (!intern_atoms())
         return false;
     read_dpi();
-    init_desktop();
-
-    // Key repeat as presses only, so a held key does not look like release and press.
-    Bool detectable = False;
-    XkbSetDetectableAutoRepeat(m_display, True, &detectable);
 
     XSetWindowAttributes attributes {};
     attributes.colormap = m_colormap;
@@ -122,7 +117,6 @@ bool Backend::init()
     XGCValues values {};
     values.graphics_exposures = False;
     m_gc = XCreateGC(m_display, m_utility, GCGraphicsExposures, &values);
-    m_compositor = XGetSelectionOwner(m_display, m_atoms.net_wm_cm_s0) != None;
 
     // The core polls one descriptor. Requests that wait for a reply can read events into
     // Xlib's queue, where the socket no longer shows them, so a wake-up event sits beside it.
@@ -134,6 +128,20 @@ bool Backend::init()
     epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wake, &wake_event);
     XFlush(m_display);
     return !m_lost;
+}
+
+// Each of these waits for the server's answer, and none of them changes what the first paint
+// shows, so they come after it.
+void Backend::init_after_first_paint()
+{
+    if (m_initialized_late || m_lost)
+        return;
+    m_initialized_late = true;
+    // Key repeat as presses only, so a held key does not look like release and press.
+    Bool detectable = False;
+    XkbSetDetectableAutoRepeat(m_display, True, &detectable);
+    m_compositor = XGetSelectionOwner(m_display, m_atoms.net_wm_cm_s0) != None;
+    init_randr();
 }
 
 Backend::~Backend()
@@ -200,6 +208,9 @@ bool Backend::intern_atoms()
         "application/x-color",
         "text/plain;charset=utf-8",
         "text/plain",
+        "_NET_WM_STATE_STICKY",
+        "_NET_WM_STATE_ABOVE",
+        "_NET_WM_DESKTOP",
         "_NET_WM_CM_S0",
     };
     constexpr int count = sizeof names / sizeof names[0];
@@ -304,12 +315,15 @@ bool Backend::events_waiting() const
     return m_lost || m_clipboard_answer || XEventsQueued(m_display, QueuedAlready) > 0;
 }
 
+// Set-up left for after the first paint follows its flush.
 void Backend::send_requests()
 {
-    if (NextRequest(m_display) == m_sent_request)
-        return;
-    XFlush(m_display);
-    m_sent_request = NextRequest(m_display);
+    if (NextRequest(m_display) != m_sent_request) {
+        XFlush(m_display);
+        m_sent_request = NextRequest(m_display);
+    }
+    if (m_painted && !m_initialized_late)
+        init_after_first_paint();
 }
 
 void Backend::dispatch_pending(Events& events)
@@ -335,6 +349,10 @@ void Backend::dispatch_pending(Events& events)
         }
         handle_event(event, events);
     }
+    // After the exposes of the batch are answered: the check waits for the server.
+    for (auto& [handle, window] : m_windows)
+        if (window.mapped && !window.position_checked && window.role != Role::Popup && !m_lost)
+            check_position(window);
     if (m_lost) {
         if (!m_lost_reported) {
             m_lost_reported = true;

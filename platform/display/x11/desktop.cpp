@@ -16,13 +16,11 @@ namespace {
 
 }
 
-void Backend::init_desktop()
+void Backend::init_randr()
 {
-    char names[][32] = { "_NET_WM_STATE_STICKY", "_NET_WM_STATE_ABOVE", "_NET_WM_DESKTOP" };
-    char* list[] = { names[0], names[1], names[2] };
-    Atom atoms[3] {};
-    if (XInternAtoms(m_display, list, 3, False, atoms))
-        m_desktop_atoms = { atoms[0], atoms[1], atoms[2] };
+    if (m_randr_asked || m_lost)
+        return;
+    m_randr_asked = true;
     int error_base = 0;
     if (XRRQueryExtension(m_display, &m_randr_event_base, &error_base)) {
         XRRSelectInput(m_display, m_root, RRScreenChangeNotifyMask);
@@ -40,7 +38,7 @@ void Backend::set_desktop_state(TopWindow& window, TopLevelSpec const& wanted)
     if (!window.sticky)
         return;
     unsigned long const desktop = all_desktops;
-    XChangeProperty(m_display, window.xid, m_desktop_atoms.net_wm_desktop, XA_CARDINAL, 32, PropModeReplace,
+    XChangeProperty(m_display, window.xid, m_atoms.net_wm_desktop, XA_CARDINAL, 32, PropModeReplace,
         reinterpret_cast<unsigned char const*>(&desktop), 1);
     write_wm_state(window);
 }
@@ -50,11 +48,11 @@ void Backend::write_wm_state(TopWindow& window)
 {
     std::vector<Atom> states;
     if (window.sticky) {
-        states.push_back(m_desktop_atoms.net_wm_state_sticky);
+        states.push_back(m_atoms.net_wm_state_sticky);
         states.push_back(m_atoms.net_wm_state_skip_pager);
     }
     if (window.keep_above)
-        states.push_back(m_desktop_atoms.net_wm_state_above);
+        states.push_back(m_atoms.net_wm_state_above);
     XChangeProperty(m_display, window.xid, m_atoms.net_wm_state, XA_ATOM, 32, PropModeReplace,
         reinterpret_cast<unsigned char const*>(states.data()), static_cast<int>(states.size()));
 }
@@ -79,7 +77,7 @@ void Backend::set_keep_above(TopLevel handle, bool above)
         return;
     window->keep_above = above;
     if (window->ever_mapped && window->wm_managed)
-        send_wm_state_change(*window, m_desktop_atoms.net_wm_state_above, above);
+        send_wm_state_change(*window, m_atoms.net_wm_state_above, above);
     else
         write_wm_state(*window);
 }
@@ -90,10 +88,15 @@ void Backend::set_keep_above(TopLevel handle, bool above)
 void Backend::now_managed(TopWindow& window)
 {
     if (window.sticky && window.keep_above)
-        send_wm_state_change(window, m_desktop_atoms.net_wm_state_above, true);
+        send_wm_state_change(window, m_atoms.net_wm_state_above, true);
 }
 
-std::vector<Rect> Backend::monitors() const { return m_monitors.empty() ? Driver::monitors() : m_monitors; }
+std::vector<Rect> Backend::monitors() const
+{
+    // Asked before the first paint (by the placement of the frame): RandR is asked now.
+    const_cast<Backend*>(this)->init_randr();
+    return m_monitors.empty() ? Driver::monitors() : m_monitors;
+}
 
 void Backend::read_monitors()
 {

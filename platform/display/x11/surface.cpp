@@ -72,6 +72,7 @@ void Backend::put_pixels(TopWindow& window, int x, int y, int cx, int cy)
         return;
     XPutImage(m_display, window.xid, m_gc, window.image, x, y, x, y, static_cast<unsigned>(right - x),
         static_cast<unsigned>(bottom - y));
+    m_painted = true;
 }
 
 cairo_surface_t* Backend::surface(TopLevel handle)

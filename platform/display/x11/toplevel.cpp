@@ -362,26 +362,28 @@ void Backend::handle_map(TopLevel handle, TopWindow& window, Events& events)
 {
     window.mapped = true;
     window.ever_mapped = true;
-    if (window.role != Role::Popup && !window.position_checked) {
-        // Some managers place even undecorated windows by their own rules at map time;
-        // the window is put back where it was asked to be, once.
-        window.position_checked = true;
-        int x = 0;
-        int y = 0;
-        ::Window child = None;
-        if (XTranslateCoordinates(m_display, window.xid, m_root, 0, 0, &x, &y, &child) && !m_lost) {
-            Point const origin = x_origin(window.rect);
-            if (x != origin.x || y != origin.y) {
-                TRACE(Display, "map: window at %d,%d, wanted %d,%d", x, y, origin.x, origin.y);
-                window.pending_positions.push_back(origin);
-                XMoveWindow(m_display, window.xid, origin.x, origin.y);
-            }
-        }
-    }
     if (!window.wm_managed)
         set_minimized(handle, window, false, events);
     if (window.activate_on_map)
         activate(handle);
+}
+
+// Some managers place even undecorated windows by their own rules at map time; the window is
+// put back where it was asked to be, once, after its first map.
+void Backend::check_position(TopWindow& window)
+{
+    window.position_checked = true;
+    int x = 0;
+    int y = 0;
+    ::Window child = None;
+    if (XTranslateCoordinates(m_display, window.xid, m_root, 0, 0, &x, &y, &child) && !m_lost) {
+        Point const origin = x_origin(window.rect);
+        if (x != origin.x || y != origin.y) {
+            TRACE(Display, "map: window at %d,%d, wanted %d,%d", x, y, origin.x, origin.y);
+            window.pending_positions.push_back(origin);
+            XMoveWindow(m_display, window.xid, origin.x, origin.y);
+        }
+    }
 }
 
 void Backend::handle_unmap(TopLevel handle, TopWindow& window, Events& events)
