@@ -55,7 +55,6 @@ HPS create_space(Target const& target, PaintMemo* memo)
     if (target.surface)
         cairo_surface_reference(target.surface);
     space->visible = can_draw(target);
-    space->font = font_for(target.font);
     begin_replay(*space, memo);
     HPS hps = s_tag | (s_next++ & 0x00FFFFFF);
     s_spaces.emplace(hps, std::move(space));

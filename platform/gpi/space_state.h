@@ -23,7 +23,7 @@ struct Space {
     // by context() for the first call that draws through cairo (a paint whose calls all write
     // pixels directly borrows none) and given back when the space is destroyed.
     cairo_t* cr { nullptr };
-    std::shared_ptr<Font const> font;
+    std::shared_ptr<Font const> font; // the target's font, resolved on first use by a text call
     LONG colour { CLR_NEUTRAL };
     LONG back_colour { CLR_BACKGROUND };
     POINTL position { 0, 0 };

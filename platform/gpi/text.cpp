@@ -157,6 +157,15 @@ static void draw_line_text(Space& space, Line const& line, RECTL const& rect, PO
 }
 
 // Where WinDrawText's line ends: at the first line end, or with the text.
+// The space's font, resolved by the first call that needs it: a space that only fills and
+// draws bitmaps loads no face.
+static Font const* space_font(Space& space)
+{
+    if (!space.font)
+        space.font = font_for(space.target.font);
+    return space.font.get();
+}
+
 static LONG line_end(std::string_view text)
 {
     std::size_t end = 0;
@@ -267,7 +276,7 @@ bool changed_text_columns(Space&, PaintCall const& was, PaintCall const& now, RE
 LONG GpiCharStringAt(HPS hps, POINTL const* pptlPoint, LONG lCount, PCSZ pchString)
 {
     Space* space = space_from_handle(hps);
-    if (!space || !pptlPoint || lCount < 0 || (lCount > 0 && !pchString) || !space->font)
+    if (!space || !pptlPoint || lCount < 0 || (lCount > 0 && !pchString) || !space_font(*space))
         return GPI_ERROR;
     std::string_view text(pchString ? pchString : "", static_cast<std::size_t>(lCount));
     if (space->visible) {
@@ -281,7 +290,7 @@ LONG GpiCharStringAt(HPS hps, POINTL const* pptlPoint, LONG lCount, PCSZ pchStri
 BOOL GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics)
 {
     Space* space = space_from_handle(hps);
-    if (!space || lMetricsLength <= 0 || !pfmMetrics || !space->font)
+    if (!space || lMetricsLength <= 0 || !pfmMetrics || !space_font(*space))
         return FALSE;
     Font const& font = *space->font;
     FONTMETRICS metrics {};
@@ -312,7 +321,7 @@ BOOL GpiQueryTextBox(HPS hps, LONG lCount1, PCSZ pchString, LONG lCount2, PPOINT
 {
     Space* space = space_from_handle(hps);
     if (!space || lCount1 < 0 || (lCount1 > 0 && !pchString) || lCount2 < 0 || lCount2 > TXTBOX_COUNT
-        || (lCount2 > 0 && !aptlPoints) || !space->font)
+        || (lCount2 > 0 && !aptlPoints) || !space_font(*space))
         return FALSE;
     Font const& font = *space->font;
     LONG width = text_advance(font, std::string_view(pchString ? pchString : "", static_cast<std::size_t>(lCount1)));
@@ -336,7 +345,7 @@ BOOL GpiQueryTextBox(HPS hps, LONG lCount1, PCSZ pchString, LONG lCount2, PPOINT
 LONG WinDrawText(HPS hps, LONG cchText, PCSZ lpchText, PRECTL prcl, LONG clrFore, LONG clrBack, ULONG flCmd)
 {
     Space* space = space_from_handle(hps);
-    if (!space || !lpchText || !prcl || cchText < -1 || !space->font)
+    if (!space || !lpchText || !prcl || cchText < -1 || !space_font(*space))
         return 0;
     auto fore = foreground_rgb(clrFore);
     auto back = background_rgb(clrBack);
