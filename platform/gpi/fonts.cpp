@@ -146,6 +146,41 @@ static void read_face_metrics(Font& font)
     cairo_ft_scaled_font_unlock_face(font.scaled);
 }
 
+static bool flag_of(FcPattern* pattern, char const* object, bool otherwise)
+{
+    FcBool value = otherwise ? FcTrue : FcFalse;
+    FcPatternGetBool(pattern, object, 0, &value);
+    return value != FcFalse;
+}
+
+// The flags cairo loads a grey-antialiased font's glyphs with, from the pattern's rendering
+// settings; -1 for a font that cairo renders another way (no antialiasing, synthetic bold or
+// slant, vertical layout, variations).
+static int glyph_load_flags(FcPattern* matched)
+{
+    FcMatrix* matrix = nullptr;
+    FcChar8* variations = nullptr;
+    if (!flag_of(matched, FC_ANTIALIAS, true) || flag_of(matched, FC_EMBOLDEN, false)
+        || flag_of(matched, FC_VERTICAL_LAYOUT, false)
+        || FcPatternGetMatrix(matched, FC_MATRIX, 0, &matrix) == FcResultMatch
+        || FcPatternGetString(matched, FC_FONT_VARIATIONS, 0, &variations) == FcResultMatch)
+        return -1;
+    int style = FC_HINT_FULL;
+    FcPatternGetInteger(matched, FC_HINT_STYLE, 0, &style);
+    if (!flag_of(matched, FC_HINTING, true))
+        style = FC_HINT_NONE;
+    int flags = FT_LOAD_DEFAULT | FT_LOAD_COLOR;
+    if (style == FC_HINT_NONE || !flag_of(matched, FC_EMBEDDED_BITMAP, false))
+        flags |= FT_LOAD_NO_BITMAP;
+    if (flag_of(matched, FC_AUTOHINT, false))
+        flags |= FT_LOAD_FORCE_AUTOHINT;
+    if (style == FC_HINT_NONE)
+        flags |= FT_LOAD_NO_HINTING;
+    else if (style == FC_HINT_SLIGHT)
+        flags |= FT_LOAD_TARGET_LIGHT;
+    return flags;
+}
+
 static cairo_scaled_font_t* scaled_font_for(FcPattern* matched, double pixels)
 {
     cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(matched);
@@ -191,6 +226,7 @@ static std::shared_ptr<Font const> resolve(std::string const& name)
     font->weight = integer_of(matched, FC_WEIGHT);
     font->slant = integer_of(matched, FC_SLANT);
     font->scaled = scaled_font_for(matched, font->pixels);
+    font->load_flags = glyph_load_flags(matched);
     FcPatternDestroy(matched);
     if (!font->scaled)
         return nullptr;

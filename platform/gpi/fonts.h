@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace gpi {
@@ -73,6 +74,21 @@ struct Font {
         double ink_right { 0 };
     };
     mutable std::array<CharGlyph, 128> ascii {};
+
+    // FreeType's load flags for this font's glyphs as cairo renders them, or -1 where cairo
+    // renders them its own way (see glyph_images.h).
+    int load_flags { -1 };
+    // The coverage of each glyph drawn so far, rendered once: left and top place it from the
+    // glyph's origin, as FreeType's bitmap offsets do.
+    struct GlyphImage {
+        bool drawable { false }; // false: cairo must draw this glyph
+        int left { 0 };
+        int top { 0 };
+        int width { 0 };
+        int height { 0 };
+        std::vector<unsigned char> coverage; // width x height, rows top first
+    };
+    mutable std::unordered_map<unsigned long, GlyphImage> images;
 };
 
 // The table entry of an ASCII character, filled in on first use; nullptr when cairo has none.

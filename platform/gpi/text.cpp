@@ -1,4 +1,5 @@
 // Text: drawing at a baseline point, one-line text in a rectangle, measuring, font metrics.
+#include "gpi/glyph_images.h"
 #include "gpi/line_memo.h"
 #include "gpi/space_state.h"
 #include "pm/gpi.h"
@@ -57,6 +58,8 @@ static void draw_run(DrawScope& scope, Font const& font, LONG x, LONG baseline, 
     if (s_placed.empty())
         return;
     scope.set_colour(rgb);
+    if (show_glyph_images(cr, font, s_placed.data(), s_placed.size()))
+        return;
     cairo_set_scaled_font(cr, font.scaled);
     cairo_show_glyphs(cr, s_placed.data(), static_cast<int>(s_placed.size()));
 }
