@@ -7,6 +7,9 @@
 
 namespace display::x11 {
 
+// The most bytes of part of a row a put sends through Xlib's request buffer.
+static constexpr int partial_rows_bytes = 4096;
+
 bool Backend::make_surface(TopWindow& window, int cx, int cy)
 {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cx, cy);
@@ -64,12 +67,19 @@ void Backend::put_pixels(TopWindow& window, int x, int y, int cx, int cy)
 {
     if (m_lost || !window.image || !window.mapped)
         return;
-    int const right = std::min(x + cx, window.image->width);
+    int right = std::min(x + cx, window.image->width);
     int const bottom = std::min(y + cy, window.image->height);
     x = std::max(0, x);
     y = std::max(0, y);
     if (right <= x || bottom <= y)
         return;
+    // Xlib copies part of a row through its request buffer, and a part larger than that
+    // through a scratch buffer it keeps for the connection's life; whole rows go from the
+    // pixels themselves.
+    if ((right - x) * (bottom - y) * 4 > partial_rows_bytes) {
+        x = 0;
+        right = window.image->width;
+    }
     XPutImage(m_display, window.xid, m_gc, window.image, x, y, x, y, static_cast<unsigned>(right - x),
         static_cast<unsigned>(bottom - y));
     m_painted = true;
