@@ -6,12 +6,13 @@
  *   map 0x400001 1766548000123456
  *   text 0x400001 1766548000124567
  *
- * Text is on the screen at the first damage after which the window holds more than one
- * colour: the server's own background paint at the map, or a program's fill before its
- * glyphs, is one colour and does not count. The time is taken when the damage is read,
- * before the window's pixels are fetched to look at them.
+ * Text is on the screen at the first damage after which the window holds at least
+ * TEXT_COLOURS colours: antialiased glyphs bring dozens of shades, while the server's own
+ * background paint at the map, a program's fill before its glyphs, a frame's bevelled edges
+ * or a small bitmap bring a few. The time is taken when the damage is read, before the
+ * window's pixels are fetched to look at them.
  *
- *   first_text [-v]     -v: every damage on standard error, with what the pixels showed
+ *   first_text [-v]     -v: every damage on standard error, with the colours it left
  */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -22,6 +23,8 @@
 #include <time.h>
 
 #define MAX_WINDOWS 64
+#define MAX_COLOURS 64
+#define TEXT_COLOURS 16
 
 struct watched {
     Window window;
@@ -58,19 +61,25 @@ static struct watched* find(Window window)
     return NULL;
 }
 
-/* More than one colour in the window's pixels: something besides a fill was drawn. */
-static int shows_text(Display* display, struct watched const* w)
+/* The number of distinct colours in the window's pixels, counted up to MAX_COLOURS. */
+static int colours(Display* display, struct watched const* w)
 {
     XImage* image = XGetImage(display, w->window, 0, 0, (unsigned)w->width, (unsigned)w->height, AllPlanes, ZPixmap);
     if (!image)
         return 0;
-    unsigned long const first = XGetPixel(image, 0, 0);
-    int mixed = 0;
-    for (int y = 0; y < w->height && !mixed; ++y)
-        for (int x = 0; x < w->width && !mixed; ++x)
-            mixed = XGetPixel(image, x, y) != first;
+    unsigned long seen[MAX_COLOURS];
+    int count = 0;
+    for (int y = 0; y < w->height && count < MAX_COLOURS; ++y)
+        for (int x = 0; x < w->width && count < MAX_COLOURS; ++x) {
+            unsigned long const pixel = XGetPixel(image, x, y);
+            int known = 0;
+            for (int i = 0; i < count && !known; ++i)
+                known = seen[i] == pixel;
+            if (!known)
+                seen[count++] = pixel;
+        }
     XDestroyImage(image);
-    return mixed;
+    return count;
 }
 
 static void on_damage(Display* display, XDamageNotifyEvent const* event)
@@ -81,13 +90,11 @@ static void on_damage(Display* display, XDamageNotifyEvent const* event)
         return;
     /* Cleared before the pixels are read, so drawing that lands after the look reports anew. */
     XDamageSubtract(display, w->damage, None, None);
-    int const text = w->mapped && shows_text(display, w);
+    int const count = w->mapped ? colours(display, w) : 0;
+    int const text = count >= TEXT_COLOURS;
     if (verbose)
-        fprintf(stderr, "damage 0x%lx %lld %dx%d+%d+%d %s\n", w->window, t, event->area.width, event->area.height,
-            event->area.x, event->area.y,
-            text            ? "text"
-                : w->mapped ? "one colour"
-                            : "unmapped");
+        fprintf(stderr, "damage 0x%lx %lld %dx%d+%d+%d: %s, %d colours\n", w->window, t, event->area.width,
+            event->area.height, event->area.x, event->area.y, w->mapped ? "mapped" : "unmapped", count);
     if (!text)
         return;
     w->done = 1;
@@ -115,6 +122,7 @@ int main(int argc, char** argv)
         XNextEvent(display, &event);
         if (event.type == CreateNotify && event.xcreatewindow.parent == root && window_count < MAX_WINDOWS) {
             struct watched* w = &windows[window_count++];
+            *w = (struct watched) { 0 };
             w->window = event.xcreatewindow.window;
             w->width = event.xcreatewindow.width;
             w->height = event.xcreatewindow.height;

@@ -19,7 +19,8 @@
 # Start-up is timed from just before exec to two moments that a watching client
 # (bench/first_text.c, built as orvel_first_text) sees on the root window: "first map", the
 # MapNotify of the program's window, and "first text", the first damage after which the
-# window holds more than one colour (the text drawn, not a fill or the server's background).
+# window holds the many shades of antialiased glyphs (not a fill, the server's background or
+# a frame's edges).
 # The watcher stamps each event as it reads it, with the clock of $EPOCHREALTIME.
 # CPU times are the run times of all threads from /proc/PID/task/*/schedstat (nanoseconds;
 # utime + stime count in 10 ms ticks, too coarse for an idle bar; a thread that ends within
