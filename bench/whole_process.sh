@@ -31,8 +31,8 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../tests/x11/lib.sh"
 x11_begin bench "${1:-}"
-MINIBAR=${2:-$(dirname "$ORVEL")/bench/orvel_minibar}
-WATCHER=${3:-$(dirname "$ORVEL")/bench/orvel_first_text}
+MINIBAR=$(realpath -m "${2:-$(dirname "$ORVEL")/bench/orvel_minibar}") # run from $WORK
+WATCHER=$(realpath -m "${3:-$(dirname "$ORVEL")/bench/orvel_first_text}")
 [[ -x "$WATCHER" ]] || fail "no start-up watcher at $WATCHER (build the target orvel_first_text)"
 
 LC_NUMERIC=C # the decimal point of $EPOCHREALTIME

@@ -142,6 +142,7 @@ void Backend::init_after_first_paint()
     XkbSetDetectableAutoRepeat(m_display, True, &detectable);
     m_compositor = XGetSelectionOwner(m_display, m_atoms.net_wm_cm_s0) != None;
     init_randr();
+    wake_if_events_queued(); // events read in with the answers
 }
 
 Backend::~Backend()
@@ -349,10 +350,17 @@ void Backend::dispatch_pending(Events& events)
         }
         handle_event(event, events);
     }
-    // After the exposes of the batch are answered: the check waits for the server.
-    for (auto& [handle, window] : m_windows)
-        if (window.mapped && !window.position_checked && window.role != Role::Popup && !m_lost)
+    // After the exposes of the batch are answered: the check waits for the server, and what
+    // arrives meanwhile waits in Xlib's queue, where the descriptor does not show it.
+    bool checked = false;
+    for (auto& [handle, window] : m_windows) {
+        if (window.mapped && !window.position_checked && window.role != Role::Popup && !m_lost) {
             check_position(window);
+            checked = true;
+        }
+    }
+    if (checked)
+        wake_if_events_queued();
     if (m_lost) {
         if (!m_lost_reported) {
             m_lost_reported = true;
