@@ -50,6 +50,12 @@ struct TopWindow {
     bool minimized { false };
     bool keep_above { false }; // _NET_WM_STATE_ABOVE asked for
     bool sticky { false }; // on every desktop, out of pagers (the bar's own frame)
+    // The backing store of a new or resized window holds pixels the core has not drawn yet:
+    // what the server exposes meanwhile waits for the core's paint (X window coordinates).
+    bool awaiting_paint { true };
+    std::vector<Rect> held_exposes;
+    // Exposes the server made before this request were answered by a put of the whole window.
+    unsigned long whole_sent_at { 0 };
     // X top-left corners that place() asked for and the server has not confirmed yet;
     // a ConfigureNotify at one of them is our own move coming back, not the user's.
     std::vector<Point> pending_positions;
@@ -102,7 +108,7 @@ public:
     int wait_fd() const override;
     void dispatch_pending(Events&) override;
     bool events_waiting() const override;
-    void before_wait() override { send_requests(); }
+    void before_wait() override;
 
     // Called from Xlib's exit handler when the connection breaks: Xlib may not be entered
     // again, and the handler may not return into it, so the program ends from there.
@@ -144,6 +150,7 @@ private:
     bool owned_by(TopWindow const&, TopLevel owner) const;
     void handle_map(TopLevel, TopWindow&, Events&);
     void check_position(TopWindow&);
+    void check_positions(); // of the windows mapped since the last time
     void handle_unmap(TopLevel, TopWindow&, Events&);
     void handle_configure(TopLevel, TopWindow&, XConfigureEvent const&, Events&);
     void handle_wm_state(TopLevel, TopWindow&, Events&);
@@ -165,8 +172,12 @@ private:
     // surface.cpp
     bool make_surface(TopWindow&, int cx, int cy);
     void free_surface(TopWindow&);
-    // Sends a rectangle (X window coordinates) of the backing store, when the window is mapped.
-    void put_pixels(TopWindow&, int x, int y, int cx, int cy);
+    // Sends a rectangle (X window coordinates) of the backing store, when the window is mapped;
+    // returns the rectangle sent (cx 0: none).
+    Rect put_pixels(TopWindow&, int x, int y, int cx, int cy);
+    void handle_expose(TopWindow&, XExposeEvent const&);
+    // The exposes held for a paint that did not draw them.
+    void send_held_exposes(TopWindow&);
 
     // input.cpp
     void handle_button(TopLevel, TopWindow&, XButtonEvent const&, Events&);

@@ -316,14 +316,18 @@ bool Backend::events_waiting() const
     return m_lost || m_clipboard_answer || XEventsQueued(m_display, QueuedAlready) > 0;
 }
 
-// Set-up left for after the first paint follows its flush.
+// What waits for the server's answer follows the first paint's flush: the position checks
+// and the set-up left for after it.
 void Backend::send_requests()
 {
     if (NextRequest(m_display) != m_sent_request) {
         XFlush(m_display);
         m_sent_request = NextRequest(m_display);
     }
-    if (m_painted && !m_initialized_late)
+    if (!m_painted || m_lost)
+        return;
+    check_positions();
+    if (!m_initialized_late)
         init_after_first_paint();
 }
 
@@ -350,17 +354,6 @@ void Backend::dispatch_pending(Events& events)
         }
         handle_event(event, events);
     }
-    // After the exposes of the batch are answered: the check waits for the server, and what
-    // arrives meanwhile waits in Xlib's queue, where the descriptor does not show it.
-    bool checked = false;
-    for (auto& [handle, window] : m_windows) {
-        if (window.mapped && !window.position_checked && window.role != Role::Popup && !m_lost) {
-            check_position(window);
-            checked = true;
-        }
-    }
-    if (checked)
-        wake_if_events_queued();
     if (m_lost) {
         if (!m_lost_reported) {
             m_lost_reported = true;
@@ -437,7 +430,7 @@ void Backend::handle_event(XEvent& event, Events& events)
     TopWindow& window = m_windows[handle];
     switch (event.type) {
     case Expose:
-        put_pixels(window, event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
+        handle_expose(window, event.xexpose);
         break;
     case ButtonPress:
     case ButtonRelease:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cairo.h>
+#include <vector>
 
 namespace display::x11 {
 
@@ -60,19 +61,46 @@ void Backend::free_surface(TopWindow& window)
     }
 }
 
+namespace {
+
+    // Cuts a rectangle out of a list of rectangles: each one it overlaps leaves up to four.
+    void subtract(std::vector<Rect>& rects, Rect const& cut)
+    {
+        std::vector<Rect> left;
+        for (Rect const& r : rects) {
+            int const x0 = std::max(r.x, cut.x), x1 = std::min(r.x + r.cx, cut.x + cut.cx);
+            int const y0 = std::max(r.y, cut.y), y1 = std::min(r.y + r.cy, cut.y + cut.cy);
+            if (x0 >= x1 || y0 >= y1) {
+                left.push_back(r);
+                continue;
+            }
+            if (r.y < y0)
+                left.push_back({ r.x, r.y, r.cx, y0 - r.y });
+            if (y1 < r.y + r.cy)
+                left.push_back({ r.x, y1, r.cx, r.y + r.cy - y1 });
+            if (r.x < x0)
+                left.push_back({ r.x, y0, x0 - r.x, y1 - y0 });
+            if (x1 < r.x + r.cx)
+                left.push_back({ x1, y0, r.x + r.cx - x1, y1 - y0 });
+        }
+        rects = std::move(left);
+    }
+
+}
+
 // Copies a rectangle in X window coordinates from the backing store to the window. The core
 // flushes only what its paints changed (a bar that draws the same text again sends nothing),
 // so nothing is compared here and no second copy of the pixels is kept.
-void Backend::put_pixels(TopWindow& window, int x, int y, int cx, int cy)
+Rect Backend::put_pixels(TopWindow& window, int x, int y, int cx, int cy)
 {
     if (m_lost || !window.image || !window.mapped)
-        return;
+        return {};
     int right = std::min(x + cx, window.image->width);
     int const bottom = std::min(y + cy, window.image->height);
     x = std::max(0, x);
     y = std::max(0, y);
     if (right <= x || bottom <= y)
-        return;
+        return {};
     // Xlib copies part of a row through its request buffer, and a part larger than that
     // through a scratch buffer it keeps for the connection's life; whole rows go from the
     // pixels themselves.
@@ -83,6 +111,41 @@ void Backend::put_pixels(TopWindow& window, int x, int y, int cx, int cy)
     XPutImage(m_display, window.xid, m_gc, window.image, x, y, x, y, static_cast<unsigned>(right - x),
         static_cast<unsigned>(bottom - y));
     m_painted = true;
+    return { x, y, right - x, bottom - y };
+}
+
+// A new or resized window's store is white where the core has not drawn: sending it would
+// flash the window white before its paint, which sends the same pixels again.
+void Backend::handle_expose(TopWindow& window, XExposeEvent const& event)
+{
+    if (event.serial < window.whole_sent_at)
+        return; // the whole window went after the server made this expose
+    if (!window.awaiting_paint) {
+        put_pixels(window, event.x, event.y, event.width, event.height);
+        return;
+    }
+    window.held_exposes.push_back({ event.x, event.y, event.width, event.height });
+    if (window.held_exposes.size() > 16) {
+        window.held_exposes = { { 0, 0, window.image->width, window.image->height } };
+    }
+}
+
+void Backend::send_held_exposes(TopWindow& window)
+{
+    for (Rect const& r : window.held_exposes)
+        put_pixels(window, r.x, r.y, r.cx, r.cy);
+    window.held_exposes.clear();
+    window.awaiting_paint = false;
+}
+
+// The core has painted what it had to before the loop waits: what it left unpainted of the
+// exposes goes now.
+void Backend::before_wait()
+{
+    for (auto& [handle, window] : m_windows)
+        if (window.awaiting_paint)
+            send_held_exposes(window);
+    send_requests();
 }
 
 cairo_surface_t* Backend::surface(TopLevel handle)
@@ -97,9 +160,20 @@ void Backend::flush(TopLevel handle, std::span<Rect const> damage)
     if (!window || !window->surface)
         return;
     cairo_surface_flush(window->surface);
+    int const width = cairo_image_surface_get_width(window->surface);
     int const height = cairo_image_surface_get_height(window->surface);
-    for (Rect const& rect : damage)
-        put_pixels(*window, rect.x, height - rect.y - rect.cy, rect.cx, rect.cy);
+    std::vector<Rect> unsent { { 0, 0, width, height } };
+    unsigned long const first = NextRequest(m_display);
+    for (Rect const& rect : damage) {
+        Rect const sent = put_pixels(*window, rect.x, height - rect.y - rect.cy, rect.cx, rect.cy);
+        if (sent.cx == 0)
+            continue;
+        subtract(unsent, sent);
+        subtract(window->held_exposes, sent);
+    }
+    if (unsent.empty())
+        window->whole_sent_at = first;
+    send_held_exposes(*window);
     send_requests();
 }
 

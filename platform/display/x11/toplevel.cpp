@@ -227,6 +227,7 @@ void Backend::place(TopLevel handle, Rect rect)
     Point const origin = x_origin(rect);
     if (resized) {
         make_surface(*window, rect.cx, rect.cy);
+        window->awaiting_paint = true;
         // The hints first, or the manager would hold the window to the old size.
         if (window->role != Role::Popup)
             set_size_hints(*window);
@@ -384,6 +385,21 @@ void Backend::check_position(TopWindow& window)
             XMoveWindow(m_display, window.xid, origin.x, origin.y);
         }
     }
+}
+
+// What arrives while the checks wait for the server waits in Xlib's queue, where the
+// descriptor does not show it.
+void Backend::check_positions()
+{
+    bool checked = false;
+    for (auto& [handle, window] : m_windows) {
+        if (window.mapped && !window.position_checked && window.role != Role::Popup && !m_lost) {
+            check_position(window);
+            checked = true;
+        }
+    }
+    if (checked)
+        wake_if_events_queued();
 }
 
 void Backend::handle_unmap(TopLevel handle, TopWindow& window, Events& events)
