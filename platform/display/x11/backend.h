@@ -46,6 +46,7 @@ struct TopWindow {
     bool wm_managed { false }; // a window manager has set WM_STATE on it
     bool unobscured { false }; // fully visible since the last VisibilityNotify
     bool focused { false };
+    bool map_pending { false }; // shown, mapped at the next send of requests
     bool activate_on_map { false }; // activate() came before the server mapped the window
     bool minimized { false };
     bool keep_above { false }; // _NET_WM_STATE_ABOVE asked for

@@ -320,6 +320,12 @@ bool Backend::events_waiting() const
 // and the set-up left for after it.
 void Backend::send_requests()
 {
+    for (auto& [handle, window] : m_windows) {
+        if (window.map_pending) {
+            window.map_pending = false;
+            XMapWindow(m_display, window.xid);
+        }
+    }
     if (NextRequest(m_display) != m_sent_request) {
         XFlush(m_display);
         m_sent_request = NextRequest(m_display);

@@ -246,6 +246,11 @@ void Backend::show(TopLevel handle, bool visible)
     if (!window || window->shown == visible)
         return;
     window->shown = visible;
+    if (!visible && window->map_pending) {
+        window->map_pending = false;
+        window->activate_on_map = false;
+        return;
+    }
     if (!visible) {
         window->unobscured = false;
         window->activate_on_map = false;
@@ -262,7 +267,10 @@ void Backend::show(TopLevel handle, bool visible)
         long const user_time = window->role == Role::Frame && !window->ever_mapped ? 0 : static_cast<long>(m_last_time);
         XChangeProperty(m_display, window->xid, m_atoms.net_wm_user_time, XA_CARDINAL, 32, PropModeReplace,
             reinterpret_cast<unsigned char const*>(&user_time), 1);
-        XMapWindow(m_display, window->xid);
+        // Mapped once the calls that follow have placed and sized it, so a manager and the
+        // screen see it at its size.
+        window->map_pending = true;
+        return;
     } else {
         XMapRaised(m_display, window->xid);
     }
