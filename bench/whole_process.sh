@@ -282,8 +282,13 @@ compare() {
     finish
     local kinds=(bar seconds minibar) kind i
     declare -A maps texts cpu csw pss instr
+    # The order turns each round (bar minibar, minibar bar, ...): a start that follows the
+    # minimal bar's runs measurably quicker, so neither program may always take that place.
+    local order
     for ((i = 0; i < STARTS; i++)); do
-        for kind in bar minibar; do
+        order=(bar minibar)
+        ((i % 2)) && order=(minibar bar)
+        for kind in "${order[@]}"; do
             first_shown "$kind"
             maps[$kind]+="$MAP_MS "
             texts[$kind]+="$TEXT_MS "
