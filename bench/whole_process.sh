@@ -101,13 +101,6 @@ time_shown() {
     TEXT_MS=$(awk -v t="${t0/./}" -v m="$text" 'BEGIN { printf "%.1f", (m - t) / 1000 }')
 }
 
-# time_start: MAP_MS and TEXT_MS of one start of the bar.
-time_start() {
-    time_shown start_orvel
-    wait_for_window 10
-    stop_orvel
-}
-
 median() {
     sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
@@ -151,25 +144,6 @@ steady() {
         "$wmsw" "$hwm" "$rss" "$pss"
     awk -v a="$rss_minute" -v b="$rss" -v m="$MEASURE" \
         'BEGIN { printf "%10s VmRSS %d KiB a minute in, %d KiB after %d s: %+.2f %%\n", "", a, b, m, (b - a) * 100 / a }'
-}
-
-# callgrind_cycle: instructions of the bar per 3-second refresh cycle, averaged.
-callgrind_cycle() {
-    local seconds=${BENCH_CALLGRIND_SECONDS:-60} out=$WORK/callgrind.out
-    (cd "$WORK" && exec valgrind --tool=callgrind --instr-atstart=no \
-        --callgrind-out-file="$out" "$ORVEL") >>"$WORK/callgrind.log" 2>&1 &
-    ORVEL_PID=$!
-    x11_pids+=("$ORVEL_PID")
-    wait_for_window 120
-    sleep "$SETTLE"
-    callgrind_control -i on "$ORVEL_PID" >/dev/null 2>&1
-    sleep "$seconds"
-    callgrind_control -i off "$ORVEL_PID" >/dev/null 2>&1
-    callgrind_control -d "$ORVEL_PID" >/dev/null 2>&1
-    stop_orvel
-    local total
-    total=$(cat "$out"* | awk '/^totals:/ {print $2}' | sort -n | tail -n 1)
-    awk -v t="${total:-0}" -v s="$seconds" 'BEGIN { printf "%.0f\n", t / (s / 3) }'
 }
 
 # ---- the programs compared: the bar with default settings, the bar showing seconds, and the
@@ -226,7 +200,7 @@ finish() {
     rm -f "$WORK/orvel.cnf"
 }
 
-# first_shown KIND: "MAP_MS TEXT_MS" of one start, as time_start measures.
+# first_shown KIND: MAP_MS and TEXT_MS of one start.
 first_shown() {
     local kind=$1
     time_shown launch "$kind"
@@ -348,7 +322,7 @@ fi
 maps=()
 texts=()
 for ((i = 0; i < STARTS; i++)); do
-    time_start
+    first_shown bar
     maps+=("$MAP_MS")
     texts+=("$TEXT_MS")
 done
@@ -364,7 +338,7 @@ steady "openbox"
 
 if [[ "${BENCH_CALLGRIND:-0}" == 1 ]]; then
     echo
-    note "callgrind: $(callgrind_cycle) instructions per 3-second cycle (under openbox)"
+    note "callgrind: $(instructions bar) instructions per 3-second cycle (under openbox)"
 fi
 
 echo
