@@ -159,7 +159,6 @@ static void draw_line_text(Space& space, Line const& line, RECTL const& rect, PO
     memo.finish();
 }
 
-// Where WinDrawText's line ends: at the first line end, or with the text.
 // The space's font, resolved by the first call that needs it: a space that only fills and
 // draws bitmaps loads no face.
 static Font const* space_font(Space& space)
@@ -169,6 +168,7 @@ static Font const* space_font(Space& space)
     return space.font.get();
 }
 
+// Where WinDrawText's line ends: at the first line end, or with the text.
 static LONG line_end(std::string_view text)
 {
     std::size_t end = 0;

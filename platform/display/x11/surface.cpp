@@ -162,6 +162,13 @@ void Backend::flush(TopLevel handle, std::span<Rect const> damage)
     cairo_surface_flush(window->surface);
     int const width = cairo_image_surface_get_width(window->surface);
     int const height = cairo_image_surface_get_height(window->surface);
+    if (!window->awaiting_paint) {
+        for (Rect const& rect : damage)
+            put_pixels(*window, rect.x, height - rect.y - rect.cy, rect.cx, rect.cy);
+        send_requests();
+        return;
+    }
+    // The first paint of a new or resized window: the exposes it answers are not sent again.
     std::vector<Rect> unsent { { 0, 0, width, height } };
     unsigned long const first = NextRequest(m_display);
     for (Rect const& rect : damage) {
