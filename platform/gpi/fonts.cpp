@@ -12,6 +12,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include "base/trace.h"
+#include "gpi/font_config.h"
 #include "gpi/space.h"
 
 #include <map>
@@ -208,6 +209,7 @@ static std::shared_ptr<Font const> resolve(std::string const& name)
     FcPattern* pattern = pattern_for(request);
     if (!pattern)
         return nullptr;
+    ensure_font_config();
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;

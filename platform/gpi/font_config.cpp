@@ -1,0 +1,44 @@
+#include "gpi/font_config.h"
+
+#include <mutex>
+
+namespace gpi {
+
+static bool names_a_cache_directory(FcConfig* config)
+{
+    FcStrList* directories = FcConfigGetCacheDirs(config);
+    if (!directories)
+        return false;
+    bool const any = FcStrListNext(directories) != nullptr;
+    FcStrListDone(directories);
+    return any;
+}
+
+FcConfig* load_font_config()
+{
+    FcConfig* config = FcConfigCreate();
+    if (!config)
+        return nullptr;
+    // A missing file is not reported here: fontconfig's own start-up, which takes over, reports it.
+    if (FcConfigParseAndLoad(config, nullptr, FcFalse) && names_a_cache_directory(config)
+        && FcConfigBuildFonts(config))
+        return config;
+    FcConfigDestroy(config);
+    return nullptr;
+}
+
+void ensure_font_config()
+{
+    static std::once_flag s_loaded;
+    std::call_once(s_loaded, [] {
+        FcConfig* config = load_font_config();
+        if (!config) {
+            FcInit();
+            return;
+        }
+        FcConfigSetCurrent(config); // takes a reference of its own
+        FcConfigDestroy(config);
+    });
+}
+
+}
