@@ -20,8 +20,7 @@ FcConfig* load_font_config()
     if (!config)
         return nullptr;
     // A missing file is not reported here: fontconfig's own start-up, which takes over, reports it.
-    if (FcConfigParseAndLoad(config, nullptr, FcFalse) && names_a_cache_directory(config)
-        && FcConfigBuildFonts(config))
+    if (FcConfigParseAndLoad(config, nullptr, FcFalse) && names_a_cache_directory(config) && FcConfigBuildFonts(config))
         return config;
     FcConfigDestroy(config);
     return nullptr;
