@@ -35,8 +35,8 @@ void ensure_font_config()
             FcInit();
             return;
         }
-        FcConfigSetCurrent(config); // takes a reference of its own
-        FcConfigDestroy(config);
+        // Ours is kept: older fontconfigs take no reference of their own here.
+        FcConfigSetCurrent(config);
     });
 }
 
