@@ -40,4 +40,14 @@ void ensure_font_config()
     });
 }
 
+FcPattern* match_font(FcConfig* config, FcPattern* pattern)
+{
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* matched = FcFontMatch(config, pattern, &result);
+    FcPatternDestroy(pattern);
+    return matched;
+}
+
 }

@@ -1,4 +1,4 @@
-// fontconfig's configuration, loaded once before the first font is resolved.
+// fontconfig's configuration, loaded once before the first font is resolved, and matching under it.
 #pragma once
 
 #include <fontconfig/fontconfig.h>
@@ -14,5 +14,9 @@ FcConfig* load_font_config();
 
 // Once: the configuration above becomes fontconfig's current one, or fontconfig loads its own.
 void ensure_font_config();
+
+// The font a pattern comes to under a configuration (null: the current one), after its
+// substitutions and fontconfig's defaults; null if none. The pattern is used up.
+FcPattern* match_font(FcConfig* config, FcPattern* pattern);
 
 }

@@ -210,11 +210,7 @@ static std::shared_ptr<Font const> resolve(std::string const& name)
     if (!pattern)
         return nullptr;
     ensure_font_config();
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* matched = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* matched = match_font(nullptr, pattern);
     if (!matched)
         return nullptr;
 

@@ -38,12 +38,7 @@ private:
 // What a request comes to: the font, its file and every rendering setting the rules gave it.
 std::string match(FcConfig* config, char const* request)
 {
-    FcPattern* pattern = FcNameParse(reinterpret_cast<FcChar8 const*>(request));
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* matched = FcFontMatch(config, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* matched = gpi::match_font(config, FcNameParse(reinterpret_cast<FcChar8 const*>(request)));
     if (!matched)
         return "(no match)";
     for (char const* bulky : { FC_CHARSET, FC_LANG, FC_CAPABILITY }) // the font's, not the rules'
