@@ -36,7 +36,8 @@ for t in "${targets[@]}"; do
     echo "== $t: replaying $(ls "$corpus" | wc -l) inputs"
     log=$(mktemp)
     if find "$corpus" -type f -print0 | xargs -0 -r -n 64 -P "$(nproc)" "$build/fuzz/$t" >"$log" 2>&1; then
-      echo "   $(grep -c '^Executed' "$log") executed"
+      # The runs share the log, so a line of one may begin in the middle of another's.
+      echo "   $(grep -oE 'Executed [^ ]+ in [0-9]+ ms' "$log" | wc -l) executed"
     else
       grep -E -A 30 '^==[0-9]+==|ERROR|SUMMARY' "$log" | head -n 60
       status=1
