@@ -4,6 +4,7 @@
 
 #include "pm/ctls.h"
 #include "pm/gpi.h"
+#include "pm/mnemonic.h"
 #include "pm/win.h"
 
 #include <optional>
@@ -39,10 +40,8 @@ void notify_owner(HWND hwnd, HWND owner, Notice notice, USHORT code, USHORT sour
 // "#20" names resource 20; anything else names none.
 std::optional<ULONG> resource_number(std::string_view text);
 std::string window_text(HWND hwnd);
-// The text as drawn: tildes that mark a mnemonic are dropped ("~~" stays one tilde).
-std::string strip_mnemonic(std::string_view text);
-// The letter a tilde marks, lower-cased, or 0.
-char mnemonic_of(std::string_view text);
+using pm::mnemonic_of;
+using pm::strip_mnemonic;
 
 // The text parts of WM_QUERYWINDOWPARAMS (WPM_CCHTEXT, WPM_TEXT), answered from the window's
 // text, and of WM_SETWINDOWPARAMS (WPM_TEXT), taken into it.

@@ -17,6 +17,7 @@
 // its owner, so the keys reach the notebook and the dialog around it.
 #include "pm/ctls.h"
 #include "pm/internal.h"
+#include "pm/mnemonic.h"
 #include "pm/pm.h"
 
 #include <algorithm>
@@ -165,21 +166,6 @@ namespace {
         return true;
     }
 
-    // The letter after a single '~', lower-cased, or 0.
-    char mnemonic(std::string const& text)
-    {
-        for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-            if (text[i] != '~')
-                continue;
-            if (text[i + 1] == '~') {
-                ++i;
-                continue;
-            }
-            return static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
-        }
-        return 0;
-    }
-
     void activate_control(std::vector<Window*> const& list, std::size_t i)
     {
         Window& c = *list[i];
@@ -203,7 +189,7 @@ namespace {
         letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
         auto list = dialog_controls(outermost_dialog(dialog));
         for (std::size_t i = 0; i < list.size(); ++i) {
-            if (list[i]->enabled() && mnemonic(list[i]->text) == letter) {
+            if (list[i]->enabled() && mnemonic_of(list[i]->text) == letter) {
                 activate_control(list, i);
                 return true;
             }
