@@ -73,13 +73,7 @@ namespace {
             rect = inset(rect, 1);
         }
         bevel(hps, rect, state.pressed ? Bevel::Sunken : Bevel::Raised);
-        RECTL text = inset(rect, 2);
-        if (state.pressed) {
-            text.xLeft += 1;
-            text.xRight += 1;
-            text.yBottom -= 1;
-            text.yTop -= 1;
-        }
+        RECTL text = state.pressed ? pressed_in(inset(rect, 2)) : inset(rect, 2);
         auto label = window_text(hwnd);
         WinDrawText(
             hps, -1, label.c_str(), &text, text_colour(hwnd), colour_face, DT_CENTER | DT_VCENTER | DT_MNEMONIC);

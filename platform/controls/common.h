@@ -62,6 +62,8 @@ LONG text_height(HPS hps);
 inline LONG width(RECTL const& r) { return r.xRight - r.xLeft; }
 inline LONG height(RECTL const& r) { return r.yTop - r.yBottom; }
 inline RECTL inset(RECTL r, LONG by) { return { r.xLeft + by, r.yBottom + by, r.xRight - by, r.yTop - by }; }
+// A pressed face: its drawing moves a pixel right and down.
+inline RECTL pressed_in(RECTL r) { return { r.xLeft + 1, r.yBottom - 1, r.xRight + 1, r.yTop - 1 }; }
 inline bool contains(RECTL const& r, LONG x, LONG y)
 {
     return x >= r.xLeft && x < r.xRight && y >= r.yBottom && y < r.yTop;

@@ -140,14 +140,7 @@ namespace {
             return;
         fill(hps, box, colour_face);
         bevel(hps, box, pressed ? Bevel::Sunken : Bevel::Raised);
-        RECTL face = box;
-        if (pressed) {
-            face.xLeft += 1;
-            face.xRight += 1;
-            face.yBottom -= 1;
-            face.yTop -= 1;
-        }
-        arrow(hps, face, left, colour_black);
+        arrow(hps, pressed ? pressed_in(box) : box, left, colour_black);
     }
 
     void paint_scale(HWND hwnd, HPS hps, SliderState const& state, SliderLayout const& layout)

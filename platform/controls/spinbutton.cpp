@@ -302,14 +302,8 @@ namespace {
             RECTL const r = arrow_rect(rect, direction);
             bool const pressed = s.held == direction;
             frame_edges(hps, r, pressed ? colour_shadow : colour_white, pressed ? colour_white : colour_shadow);
-            RECTL inside = inset(r, 1);
-            if (pressed) {
-                inside.xLeft += 1;
-                inside.xRight += 1;
-                inside.yBottom -= 1;
-                inside.yTop -= 1;
-            }
-            triangle(hps, inside, direction, mark);
+            RECTL const inside = inset(r, 1);
+            triangle(hps, pressed ? pressed_in(inside) : inside, direction, mark);
         }
         WinEndPaint(hps);
     }
