@@ -7,22 +7,32 @@ namespace base::utf8 {
 
 namespace {
 
-    // The length of the well-formed sequence at bytes[at], or 0.
+    // The length of the well-formed sequence at bytes[at], or 0. Overlong forms, surrogates
+    // and values past U+10FFFF are not well formed: each of their bytes stands for itself.
     std::size_t sequence_length(std::string_view bytes, std::size_t at)
     {
-        auto const lead = static_cast<unsigned char>(bytes[at]);
-        std::size_t const length = lead < 0x80 ? 1
-            : (lead >> 5) == 0x6               ? 2
-            : (lead >> 4) == 0xE               ? 3
-            : (lead >> 3) == 0x1E              ? 4
-                                               : 0;
+        auto const byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[at + i]); };
+        auto const lead = byte(0);
+        if (lead < 0x80)
+            return 1;
+        std::size_t const length = lead >= 0xC2 && lead <= 0xDF ? 2
+            : lead >= 0xE0 && lead <= 0xEF                      ? 3
+            : lead >= 0xF0 && lead <= 0xF4                      ? 4
+                                                                : 0;
         if (length == 0 || at + length > bytes.size())
             return 0;
         for (std::size_t i = 1; i < length; ++i) {
-            if ((static_cast<unsigned char>(bytes[at + i]) & 0xC0) != 0x80)
+            if ((byte(i) & 0xC0) != 0x80)
                 return 0;
         }
-        return length;
+        // The second byte's range rules out what the lead alone cannot.
+        auto const second = byte(1);
+        bool const in_range = lead == 0xE0 ? second >= 0xA0
+            : lead == 0xED                 ? second < 0xA0
+            : lead == 0xF0                 ? second >= 0x90
+            : lead == 0xF4                 ? second < 0x90
+                                           : true;
+        return in_range ? length : 0;
     }
 
 }
@@ -77,7 +87,30 @@ std::string encode(std::u32string_view characters)
     return out;
 }
 
-std::string normalized(std::string_view bytes) { return encode(decode(bytes)); }
+bool is_well_formed(std::string_view bytes)
+{
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t const length = sequence_length(bytes, at);
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+std::string normalized(std::string_view bytes)
+{
+    return is_well_formed(bytes) ? std::string(bytes) : encode(decode(bytes));
+}
+
+std::string from_latin1(std::string_view latin1)
+{
+    std::string out;
+    out.reserve(latin1.size());
+    for (char c : latin1)
+        append(out, static_cast<unsigned char>(c));
+    return out;
+}
 
 std::size_t cut_point(std::string_view bytes, std::size_t max_bytes)
 {

@@ -12,6 +12,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include "base/trace.h"
+#include "base/utf8.h"
 #include "gpi/font_config.h"
 #include "gpi/space.h"
 
@@ -271,45 +272,6 @@ bool has_family(std::string_view face)
 
 void clear_font_cache() { s_cache.clear(); }
 
-static std::size_t utf8_sequence_length(std::string_view bytes, std::size_t at)
-{
-    auto lead = static_cast<unsigned char>(bytes[at]);
-    std::size_t length = lead < 0x80 ? 1
-        : (lead >> 5) == 0x6         ? 2
-        : (lead >> 4) == 0xE         ? 3
-        : (lead >> 3) == 0x1E        ? 4
-                                     : 0;
-    if (length == 0 || at + length > bytes.size())
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((static_cast<unsigned char>(bytes[at + i]) & 0xC0) != 0x80)
-            return 0;
-    }
-    return length;
-}
-
-std::string to_utf8(std::string_view bytes)
-{
-    bool valid = true;
-    for (std::size_t at = 0; at < bytes.size() && valid;) {
-        std::size_t length = utf8_sequence_length(bytes, at);
-        valid = length != 0;
-        at += length;
-    }
-    if (valid)
-        return std::string(bytes);
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 Font::CharGlyph const* ascii_glyph(Font const& font, unsigned char c)
 {
     if (c >= font.ascii.size())
@@ -383,7 +345,7 @@ GlyphRun const& glyph_run(Font const& font, std::string_view bytes)
         return run;
     run.glyphs.clear();
     run.advance = 0;
-    std::string utf8 = to_utf8(bytes);
+    std::string utf8 = base::utf8::normalized(bytes);
     cairo_glyph_t* glyphs = nullptr;
     int count = 0;
     if (cairo_scaled_font_text_to_glyphs(

@@ -102,10 +102,7 @@ bool has_family(std::string_view face);
 // Forgets every resolved font (the dpi changed).
 void clear_font_cache();
 
-// Application text as UTF-8: valid UTF-8 stays, other bytes are read as Latin-1.
-std::string to_utf8(std::string_view bytes);
-
-// The run of the text (application bytes, read as to_utf8 does). The reference holds until
+// The run of the text (application bytes, read as base::utf8::normalized reads them). The reference holds until
 // the next call for the same font.
 GlyphRun const& glyph_run(Font const& font, std::string_view bytes);
 

@@ -2,6 +2,7 @@
 // comes as application/x-color or as "#RRGGBB" text, a font as text naming it (read by
 // dropped_text.cpp).
 #include "base/trace.h"
+#include "base/utf8.h"
 #include "display/x11/backend.h"
 
 #include <X11/Xatom.h>
@@ -114,21 +115,6 @@ void Backend::send_xdnd_finished(bool accepted)
     XSendEvent(m_display, m_drag.source, False, NoEventMask, &event);
 }
 
-// Latin-1 (STRING) turned into UTF-8.
-static std::string latin1_to_utf8(std::string_view text)
-{
-    std::string utf8;
-    for (unsigned char c : text) {
-        if (c < 0x80) {
-            utf8 += static_cast<char>(c);
-        } else {
-            utf8 += static_cast<char>(0xc0 | (c >> 6));
-            utf8 += static_cast<char>(0x80 | (c & 0x3f));
-        }
-    }
-    return utf8;
-}
-
 std::optional<DropEvent> Backend::parse_drop_data(Property const& data) const
 {
     DropEvent parsed;
@@ -144,7 +130,7 @@ std::optional<DropEvent> Backend::parse_drop_data(Property const& data) const
         return std::nullopt;
     std::string text(reinterpret_cast<char const*>(data.bytes.data()), data.count);
     if (data.type == XA_STRING)
-        text = latin1_to_utf8(text);
+        text = base::utf8::from_latin1(text);
     auto read = parse_dropped_text(text);
     if (!read)
         return std::nullopt;

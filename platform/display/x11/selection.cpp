@@ -2,6 +2,7 @@
 // (TARGETS, TIMESTAMP, UTF8_STRING, STRING, TEXT) for as long as it runs, and reads another
 // owner's text by converting the selection to UTF8_STRING (or STRING) on its utility window.
 #include "base/trace.h"
+#include "base/utf8.h"
 #include "display/x11/backend.h"
 
 #include <X11/Xatom.h>
@@ -48,21 +49,6 @@ void Backend::set_clipboard_text(std::string const& utf8)
 }
 
 namespace {
-
-    std::string latin1_to_utf8(std::string_view latin1)
-    {
-        std::string out;
-        for (char c : latin1) {
-            auto const byte = static_cast<unsigned char>(c);
-            if (byte < 0x80) {
-                out += c;
-            } else {
-                out += static_cast<char>(0xC0 | (byte >> 6));
-                out += static_cast<char>(0x80 | (byte & 0x3F));
-            }
-        }
-        return out;
-    }
 
     bool is_latin1(std::string_view utf8)
     {
@@ -174,7 +160,7 @@ void Backend::handle_clipboard_data(XSelectionEvent const& event, Events& events
         if (data && data->format == 8 && data->type == m_atoms.utf8_string)
             text = std::string(data->bytes.begin(), data->bytes.end());
         else if (data && data->format == 8 && data->type == XA_STRING)
-            text = latin1_to_utf8(std::string(data->bytes.begin(), data->bytes.end()));
+            text = base::utf8::from_latin1(std::string(data->bytes.begin(), data->bytes.end()));
         else
             TRACE(Display, "clipboard: the owner's answer is not text");
     }
