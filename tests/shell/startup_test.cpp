@@ -1,5 +1,6 @@
-// The steps of start-up that come before the window system: title, swap name, drive count,
-// frame flags.
+// The swap file's name, made from the SWAPPATH value before the window system starts. The
+// title, the drive count and the frame's flags are seen through the real start-up
+// (main_test.cpp).
 #include "shell/globals.h"
 #include "shell/orvel.h"
 
@@ -7,29 +8,6 @@
 #include <string>
 
 namespace {
-
-TEST(StartUp, TitleIsTheNameAndVersion)
-{
-    FormatTitle();
-    EXPECT_STREQ(szTitle, "Orvel 0.7");
-}
-
-TEST(StartUp, DriveCountIsTheUnbrokenRunFromA)
-{
-    struct Case {
-        char const* name;
-        ULONG map;
-        ULONG count;
-    } const cases[] = {
-        { "no A:", 0b11110, 0 },
-        { "A: to E:, F: absent, more beyond", 0b1111011111, 5 },
-        { "all of A: to Z:", 0x03FFFFFF, 26 },
-        { "bits beyond Z: don't count", 0xFFFFFFFF, 26 },
-        { "A: alone", 0b1, 1 },
-    };
-    for (auto const& c : cases)
-        EXPECT_EQ(CountDrives(c.map), c.count) << c.name;
-}
 
 TEST(StartUp, SwapFileNameFromTheFirstToken)
 {
@@ -58,13 +36,6 @@ TEST(StartUp, OverlongSwapTokenIsCutToFit)
     EXPECT_EQ(std::string(SwapPath2).size(), sizeof SwapPath2 - 1);
     EXPECT_EQ(std::string(SwapPath).size(), sizeof SwapPath - 1);
     EXPECT_EQ(std::string(SwapPath2).rfind("C:\\XXXX", 0), 0u);
-}
-
-TEST(StartUp, FrameFlagsFollowHiddenFrameControls)
-{
-    EXPECT_EQ(FrameCreateFlags(1), 0x5900u);
-    EXPECT_EQ(FrameCreateFlags(7), 0x5900u);
-    EXPECT_EQ(FrameCreateFlags(0), 0x5913u);
 }
 
 }
