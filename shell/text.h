@@ -2,6 +2,8 @@
 // program uses, so no buffer is ever overrun whatever the settings hold.
 #pragma once
 
+#include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
@@ -48,24 +50,16 @@ template <std::size_t N> inline void AppendText(char (&dest)[N], char const* src
 // value in decimal, zeros before it up to width characters (the sign counts), as "%0*lld".
 inline char* FormatDecimal(char* out, long long value, int width = 0)
 {
-    char digits[20];
-    int n = 0;
-    unsigned long long rest = static_cast<unsigned long long>(value);
-    if (value < 0)
-        rest = 0ull - rest;
-    do {
-        digits[n++] = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    } while (rest);
-    if (value < 0) {
-        *out++ = '-';
+    char digits[24];
+    char const* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    char const* first = digits;
+    if (*first == '-') {
+        *out++ = *first++;
         --width;
     }
-    for (int pad = width - n; pad > 0; --pad)
+    for (auto pad = width - (end - first); pad > 0; --pad)
         *out++ = '0';
-    while (n)
-        *out++ = digits[--n];
-    return out;
+    return std::copy(first, end, out);
 }
 
 // count / 2^shift with no decimal or with one, as "%.0f" or "%.1f" writes that quotient: the
