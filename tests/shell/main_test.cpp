@@ -43,9 +43,12 @@ TEST_F(Program, DriveCountFromTheDriveMap)
         char absent; // the first letter not present, 0 for none
         ULONG count;
     } const cases[] = {
-        { "no A:", 'A', 0 }, { "A: to E:, F: absent, G: present", 'F', 5 }, { "A: to Z:", 0, 26 },
-        { "A: alone", 'B', 1 }, // last: the loop puts back only A:
+        { "no A:", 'A', 0 },
+        { "A: to E:, F: absent, G: present", 'F', 5 },
+        { "A: to Z:", 0, 26 },
+        { "A: alone", 'B', 1 },
     };
+    // "A: alone" comes last: each case puts back only A:.
     for (auto const& c : cases) {
         for (char letter = 'D'; letter <= 'Z'; ++letter)
             kernel.drive(letter) = Drive::no_medium();
