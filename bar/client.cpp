@@ -80,7 +80,7 @@ static void OnCreate(HWND hwnd)
     WinSetPresParam(hwnd, PP_FONTNAMESIZE, sizeof myset.szFont, myset.szFont);
     winpos.x = myset.swp.x;
     winpos.y = myset.swp.y;
-    std::strcpy(szOldBar, szBar);
+    CopyText(szOldBar, szBar);
     BarText();
     ulTextLen = static_cast<ULONG>(std::strlen(szBar));
     RECTL rcl;
@@ -171,7 +171,7 @@ static void NextDrive(HWND hwnd)
         fTried[next] = true;
         myset.chDrive = static_cast<signed char>(next);
         if (check_drive(myset.chDrive) != -1) {
-            std::strcpy(szOldBar, szBar);
+            CopyText(szOldBar, szBar);
             BarText();
             SizeWindow(hwnd);
             return;

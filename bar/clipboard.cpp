@@ -3,6 +3,7 @@
 #include "kernel/dos.h"
 #include "pm/win.h"
 #include "shell/globals.h"
+#include "shell/text.h"
 #include "status/bartext.h"
 
 #include <cstdint>
@@ -20,8 +21,8 @@ void copytoclip()
         return;
     }
     auto* text = static_cast<char*>(p);
-    std::strcpy(text, szBar[0] ? szBar + 1 : szBar);
-    std::strcat(text, "\n");
+    CopyText(text, cb, szBar[0] ? szBar + 1 : szBar);
+    AppendText(text, cb, "\n");
     WinEmptyClipbrd(hab);
     WinSetClipbrdData(hab, reinterpret_cast<std::uintptr_t>(p), CF_TEXT, CFI_POINTER);
     WinCloseClipbrd(hab);

@@ -1,14 +1,14 @@
 // The bar refresh sequence that a user's change of a setting runs.
 #include "bar/bar.h"
 #include "shell/settings.h"
+#include "shell/text.h"
 #include "status/bartext.h"
 
 #include <algorithm>
-#include <cstring>
 
 void RefreshBar()
 {
-    std::strcpy(szOldBar, szBar);
+    CopyText(szOldBar, szBar);
     BarText();
     SizeWindow(hwndMain);
 }
