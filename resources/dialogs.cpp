@@ -79,7 +79,7 @@ constexpr DLGITEMDEF display_items[] = {
 // class            id   text                    style           x    y    cx   cy
 constexpr DLGITEMDEF pop_items[] = {
     { WC_FRAME,      304, "Page3",                page_style,     0,   0, 220, 140, dialog_font },
-    { WC_BUTTON,     113, "Enable mail ckecking", check_box,      5, 113, 150,  10 },
+    { WC_BUTTON,     113, "Enable mail checking", check_box,      5, 113, 150,  10 },
     { WC_STATIC,     200, "Polling",              group_box,      5,  80, 120,  30 },
     { WC_STATIC,     202, "minutes",              label,         80,  90,  40,   8 },
     { WC_SPINBUTTON, 201, "",                     spin_button,   30,  90,  30,   8 },

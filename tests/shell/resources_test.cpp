@@ -168,4 +168,14 @@ TEST(Resources, PopupMenuItemsInOrder)
     }
 }
 
+TEST(Resources, PopMailSwitchIsSpeltRight)
+{
+    auto const* page = static_cast<DLGDEF const*>(base::find_resource(RT_DIALOG, IDD_POP));
+    ASSERT_NE(page, nullptr);
+    auto const* end = page->items + page->cItems;
+    auto const* item = std::find_if(page->items, end, [](DLGITEMDEF const& d) { return d.id == 113; });
+    ASSERT_NE(item, end);
+    EXPECT_STREQ(item->pszText, "Enable mail checking");
+}
+
 }
