@@ -15,6 +15,8 @@ add_custom_command(OUTPUT ${ORVEL_ICON_PNG}
 add_custom_target(orvel_icon ALL DEPENDS ${ORVEL_ICON_PNG})
 
 install(TARGETS orvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The desktop entry starts the bar through orvel-session, which moves to its settings folder.
+install(PROGRAMS data/orvel-session DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES data/orvel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${ORVEL_ICON_PNG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps)
 # The manual page carries the project's VERSION.
