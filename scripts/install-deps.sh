@@ -9,7 +9,7 @@ packages=(
   libssl-dev ca-certificates
   googletest libgtest-dev libbenchmark-dev
   xvfb xserver-xephyr xdotool xclip x11-utils x11-xserver-utils wmctrl openbox imagemagick valgrind strace
-  dpkg-dev desktop-file-utils libglib2.0-bin man-db dex
+  dpkg-dev desktop-file-utils libglib2.0-bin man-db dex lintian
   dovecot-core dovecot-pop3d openssl
   locales
 )
