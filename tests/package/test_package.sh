@@ -90,6 +90,31 @@ body=$(sed -n '/^Copyright (c)/,$p' "$license" | tail -n +3 | sed 's/^$/./; s/^/
 [[ $(zcat "$doc/changelog.gz" | head -n 1) == "orvel ($(dpkg-deb -f "$deb" Version)) "* ]] ||
     fail "the changelog's first entry is not the package's version"
 
+# orvel-session alone, beside a stand-in orvel that tells where it runs and with what:
+# XDG_CONFIG_HOME when it is absolute, else ~/.config; started by a relative path.
+# name; environment; arguments; the stand-in's answer
+stand_in=$WORK/session/bin
+mkdir -p "$stand_in"
+cp "$ROOT/usr/bin/orvel-session" "$stand_in/"
+printf '#!/bin/sh\necho "$(pwd) [$*]"\n' >"$stand_in/orvel"
+chmod +x "$stand_in/orvel"
+sessions=(
+    "configuration folder;XDG_CONFIG_HOME=$WORK/session/config HOME=$WORK/session/home;;$WORK/session/config/orvel []"
+    "no configuration folder;HOME=$WORK/session/home;;$WORK/session/home/.config/orvel []"
+    "a relative one;XDG_CONFIG_HOME=config HOME=$WORK/session/home;;$WORK/session/home/.config/orvel []"
+    "arguments;XDG_CONFIG_HOME=$WORK/session/elsewhere;--version;$WORK/session [--version]"
+)
+for c in "${sessions[@]}"; do
+    IFS=';' read -r name environment arguments expected <<<"$c"
+    read -ra environment <<<"$environment"
+    read -ra arguments <<<"$arguments"
+    seen=$(cd "$WORK/session" && env -u XDG_CONFIG_HOME "${environment[@]}" bin/orvel-session "${arguments[@]}" 2>&1) ||
+        fail "orvel-session ($name) failed: $seen"
+    [[ "$seen" == "$expected" ]] || fail "orvel-session ($name): the bar ran as \"$seen\", expected \"$expected\""
+done
+[[ ! -e "$WORK/session/elsewhere" ]] || fail "orvel-session made a folder for a command line it handed on"
+[[ $(stat -c %a "$WORK/session/config/orvel") == 700 ]] || fail "orvel-session's folder is not private"
+
 no_frame() { ! find_frame; }
 
 start_xvfb
