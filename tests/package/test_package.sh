@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it: built with cpack, unpacked into a scratch root, its
-# files checked, the installed bar run on a private X server, and the desktop entry
-# launched the way desktops and dex launch it, keeping its settings in the configuration folder.
+# The Debian package as a user gets it: built with cpack and checked by lintian, unpacked
+# into a scratch root, its files checked, the installed bar run on a private X server, and
+# the desktop entry launched the way desktops and dex launch it, keeping its settings in the
+# configuration folder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../x11/lib.sh"
@@ -155,4 +156,4 @@ for l in "${launchers[@]}"; do
         fail "$name: the launched bar did not save $config/orvel/orvel.cnf"
     [[ $(stat -c %a "$config/orvel") == 700 ]] || fail "$name: $config/orvel is not private: $(stat -c %a "$config/orvel")"
 done
-note "package: files, dependencies, desktop entry and manual page as expected"
+note "package: lintian, files, icons, manual page, copyright, orvel-session and three launchers as expected"
