@@ -474,9 +474,23 @@ HWND WinLoadMenu(HWND hwndFrame, HMODULE, ULONG idMenu)
 
 namespace controls {
 
+namespace {
+
+    // A disabled window, or one inside a disabled window (the owner of a running dialog),
+    // opens no menu: its commands must wait for the dialog.
+    bool inside_disabled(HWND hwnd)
+    {
+        for (int depth = 0; hwnd && depth < 64; ++depth, hwnd = WinQueryWindow(hwnd, QW_PARENT))
+            if (WinIsWindow(NULLHANDLE, hwnd) && !WinIsWindowEnabled(hwnd))
+                return true;
+        return false;
+    }
+
+}
+
 BOOL show_popup(HWND hwndMenu, HWND hwndOwner, RECTL anchor, HWND opener, LONG idItem, ULONG fs)
 {
-    if (!is_menu(hwndMenu))
+    if (!is_menu(hwndMenu) || inside_disabled(hwndOwner))
         return FALSE;
     // One menu tracks at a time: two quick clicks can ask for a second before the first
     // holds the capture, and it takes the first one's place.

@@ -144,6 +144,9 @@ public:
     virtual void set_keep_above(TopLevel, bool) { }
     // Gives the window the keyboard focus.
     virtual void activate(TopLevel) = 0;
+    // Whether the window may take the keyboard focus: from a click on it, or from a window
+    // manager. A disabled window (the owner of a modal dialog) takes none. Optional.
+    virtual void set_focusable(TopLevel, bool) { }
 
     // The window's pixels, kept by the backend: an image surface the size of the window,
     // its top row first. The core draws into it and then flushes.

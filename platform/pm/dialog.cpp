@@ -20,6 +20,7 @@
 #include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace pm {
 
@@ -165,6 +166,13 @@ namespace {
         return top && top != top_level_window(dialog) ? top : nullptr;
     }
 
+    // The dialogs whose modal loops run, innermost last.
+    std::vector<HWND>& running_dialogs()
+    {
+        static std::vector<HWND> s_running;
+        return s_running;
+    }
+
     // The owner's top-level window, when the dialog is to disable it while it runs.
     HWND owner_to_disable(Window& dialog)
     {
@@ -185,6 +193,23 @@ namespace {
             WinSetWindowPos(owner_top, NULLHANDLE, 0, 0, 0, 0, SWP_ACTIVATE);
     }
 
+}
+
+Window* modal_dialog_over(Window& top)
+{
+    auto const& running = running_dialogs();
+    for (auto it = running.rbegin(); it != running.rend(); ++it) {
+        Window* dialog = window_from_handle(*it);
+        if (!dialog || !dialog->visible())
+            continue;
+        Window* owner = owner_top_level(*dialog);
+        for (int depth = 0; owner && depth < 16; ++depth) {
+            if (owner == &top)
+                return dialog;
+            owner = owner_top_level(*owner);
+        }
+    }
+    return nullptr;
 }
 
 bool make_dialog(HWND frame, PFNWP procedure)
@@ -259,6 +284,7 @@ ULONG WinProcessDlg(HWND hwndDlg)
     if (owner_top)
         WinEnableWindow(owner_top, FALSE);
     w->dialog->dismissed = false;
+    running_dialogs().push_back(hwndDlg);
     WinSetWindowPos(hwndDlg, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
     take_first_focus(hwndDlg);
     // Showing the frame may give it the focus itself: that is no control's focus either.
@@ -276,6 +302,7 @@ ULONG WinProcessDlg(HWND hwndDlg)
         WinDispatchMsg(NULLHANDLE, &qmsg);
     }
     ULONG result = (w && w->dialog && w->dialog->dismissed) ? w->dialog->result : DID_ERROR;
+    std::erase(running_dialogs(), hwndDlg);
     if (owner_top && WinIsWindow(NULLHANDLE, owner_top))
         WinEnableWindow(owner_top, TRUE);
     give_focus_back(previous_focus, owner_handle);

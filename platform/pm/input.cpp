@@ -69,6 +69,9 @@ namespace {
         // Where the display moved the focus while a shown menu held the keyboard; it goes there
         // when the menu is hidden.
         std::optional<HWND> focus_after_menu;
+        // The window that had the focus when the display took it to another program or window:
+        // it takes the focus again when its top-level gets it back.
+        HWND focus_taken { NULLHANDLE };
     };
 
     Input& input()
@@ -142,6 +145,42 @@ namespace {
         if (local.x < 0 || local.y < 0 || local.x >= top->cx || local.y >= top->cy)
             return nullptr;
         return deepest_at(*top, local);
+    }
+
+    // A disabled top-level takes no input: what is aimed at it goes to the dialog that runs
+    // over it, which comes back if it was minimised, rises and takes the keyboard, on the
+    // control that had it. False when no dialog runs over it.
+    bool hand_to_modal(Window& top)
+    {
+        Window* modal = modal_dialog_over(top);
+        if (!modal)
+            return false;
+        HWND dialog = modal->handle;
+        if (modal->minimized)
+            WinSetWindowPos(dialog, NULLHANDLE, 0, 0, 0, 0, SWP_RESTORE);
+        WinSetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+        modal = window_from_handle(dialog);
+        if (!modal)
+            return true;
+        Window* focus = window_from_handle(input().focus);
+        if (focus && is_descendant(*focus, *modal)) {
+            // The core's focus never left; the display's is given back.
+            if (driver())
+                driver()->activate(ensure_top_level(*modal));
+            return true;
+        }
+        Window* taken = window_from_handle(input().focus_taken);
+        HWND first = first_tab_stop(*modal);
+        WinSetFocus(HWND_DESKTOP, taken && is_descendant(*taken, *modal) ? taken->handle : first ? first : dialog);
+        return true;
+    }
+
+    // A disabled top-level (visible) that the event is aimed at, when no capture takes it.
+    Window* disabled_top(Window* top)
+    {
+        if (!top || !top->visible() || top->enabled() || window_from_handle(input().capture))
+            return nullptr;
+        return top;
     }
 
     void post_mouse(Window& w, ULONG msg, display::Point screen, unsigned modifiers)
@@ -260,6 +299,8 @@ namespace {
             in.released = {};
         if (target)
             post_mouse(*target, dbl ? double_messages[b] : down_messages[b], e.screen, e.modifiers);
+        else if (Window* disabled = disabled_top(top_for(top_level, e.screen)))
+            hand_to_modal(*disabled);
     }
 
     void on_release(display::TopLevel top_level, display::PointerEvent const& e)
@@ -352,6 +393,16 @@ namespace {
             if (track_key(e))
                 return;
             HWND target = key_target(top_level);
+            Window* top = window_from_handle(target);
+            top = top ? top_level_window(*top) : nullptr;
+            if (top && !top->enabled()) {
+                // Keys never reach a disabled window (its menu keys least of all): they go
+                // to the dialog over it, or nowhere.
+                target = hand_to_modal(*top) ? WinQueryFocus(HWND_DESKTOP) : NULLHANDLE;
+                Window* now = window_from_handle(target);
+                if (now && (now = top_level_window(*now)) && !now->enabled())
+                    target = NULLHANDLE;
+            }
             if (!target)
                 return;
             bool shift = e.modifiers & display::ModShift;
@@ -372,10 +423,15 @@ namespace {
             post(target, WM_CHAR, MPFROMCHARFLAGS(flags, 1, ch), MPFROMCHARVKEY(ch, e.vkey));
         }
 
+        // A window manager's close of a disabled window would end it under its running dialog.
         void close_requested(display::TopLevel top_level) override
         {
-            if (HWND w = window_of_top_level(top_level))
-                post(w, WM_CLOSE);
+            HWND hwnd = window_of_top_level(top_level);
+            Window* w = window_from_handle(hwnd);
+            if (w && !w->enabled())
+                hand_to_modal(*w);
+            else if (w)
+                post(hwnd, WM_CLOSE);
         }
 
         bool drop(display::TopLevel top_level, display::DropEvent const& e) override
@@ -442,10 +498,15 @@ namespace {
                 return;
             }
             bool inside = focus && is_descendant(*focus, *top);
-            if (focused && !inside) {
+            if (focused && !top->enabled()) {
+                hand_to_modal(*top);
+            } else if (focused && !inside) {
+                Window* taken = window_from_handle(input().focus_taken);
                 Window* client = top->is_frame ? frame_client(*top) : nullptr;
-                WinSetFocus(HWND_DESKTOP, client ? client->handle : top->handle);
+                HWND to = taken && is_descendant(*taken, *top) ? taken->handle : client ? client->handle : top->handle;
+                WinSetFocus(HWND_DESKTOP, to);
             } else if (!focused && inside) {
+                input().focus_taken = focus->handle;
                 WinSetFocus(HWND_DESKTOP, NULLHANDLE);
             }
         }
@@ -523,6 +584,12 @@ void forget_input(HWND hwnd)
 }
 
 void reset_input() { input() = {}; }
+
+void top_level_enabled(Window& w)
+{
+    if (driver() && w.top_level)
+        driver()->set_focusable(w.top_level, w.enabled());
+}
 
 void top_level_hidden(Window& w)
 {

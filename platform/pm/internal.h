@@ -72,6 +72,8 @@ enum class Track { Pointer, Keyboard };
 void top_level_hidden(Window& w);
 void start_tracking(HWND frame, Track how);
 POINTL pointer_position();
+// The top-level was enabled or disabled: the backend hears whether it may take the focus.
+void top_level_enabled(Window& w);
 
 // ---- desktop.cpp ----
 // The backend's screen changed size: frames that now lie off it come back onto it.
@@ -86,6 +88,11 @@ MRESULT frame_procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // ---- presparam.cpp ----
 // The PP_FONTNAMESIZE in force for the window: its own, its owner's, its parents'.
 std::string font_of(Window& window);
+
+// ---- dialog.cpp ----
+// The innermost dialog that runs modally over the top-level window (owned by a window in it,
+// or by a dialog owned so in turn), or nullptr.
+Window* modal_dialog_over(Window& top);
 
 // ---- dialog_keys.cpp ----
 // The control's WM_QUERYDLGCODE answer (DLGC_).

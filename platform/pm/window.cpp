@@ -537,6 +537,8 @@ BOOL WinEnableWindow(HWND hwnd, BOOL fEnable)
         send(hwnd, WM_ENABLE, MPFROMLONG(fEnable ? TRUE : FALSE));
         if (Window* still = window_from_handle(hwnd))
             invalidate(*still, nullptr, true);
+        if (Window* still = window_from_handle(hwnd); still && is_top_level(*still))
+            top_level_enabled(*still);
     }
     return TRUE;
 }

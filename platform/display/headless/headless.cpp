@@ -29,6 +29,7 @@ struct HeadlessDriver::Window {
     bool minimized { false };
     std::optional<Image> icon;
     bool keep_above { false };
+    bool focusable { true };
     int raise_count { 0 };
     int flush_count { 0 };
     std::vector<Rect> last_damage;
@@ -195,6 +196,12 @@ void HeadlessDriver::set_keep_above(TopLevel id, bool above)
 }
 
 std::vector<Rect> HeadlessDriver::monitors() const { return m_monitors.empty() ? Driver::monitors() : m_monitors; }
+
+void HeadlessDriver::set_focusable(TopLevel id, bool focusable)
+{
+    if (Window* window = find(id))
+        window->focusable = focusable;
+}
 
 void HeadlessDriver::activate(TopLevel id)
 {
@@ -403,6 +410,7 @@ std::optional<TopLevelInfo> HeadlessDriver::info(TopLevel id) const
     info.in_window_list = window->wanted.in_window_list;
     info.transient_for = window->wanted.transient_for;
     info.keep_above = window->keep_above;
+    info.focusable = window->focusable;
     return info;
 }
 

@@ -28,6 +28,7 @@ struct TopLevelInfo {
     bool in_window_list { false };
     TopLevel transient_for { NoTopLevel };
     bool keep_above { false }; // the window manager was asked to keep it above others
+    bool focusable { true }; // set_focusable's last word
 };
 
 // Surfaces: each top-level has an ARGB32 image surface of its size, cleared to transparent
@@ -67,6 +68,7 @@ public:
     void set_icon(TopLevel, Image const&) override;
     void set_keep_above(TopLevel, bool) override;
     void activate(TopLevel) override;
+    void set_focusable(TopLevel, bool) override;
     cairo_surface_t* surface(TopLevel) override;
     void flush(TopLevel, std::span<Rect const> damage) override;
     void grab_input(TopLevel) override;

@@ -46,6 +46,7 @@ struct TopWindow {
     bool wm_managed { false }; // a window manager has set WM_STATE on it
     bool unobscured { false }; // fully visible since the last VisibilityNotify
     bool focused { false };
+    bool focusable { true }; // a click or the window manager may give it the focus
     bool map_pending { false }; // shown, mapped at the next send of requests
     bool activate_on_map { false }; // activate() came before the server mapped the window
     bool minimized { false };
@@ -96,6 +97,7 @@ public:
     void set_icon(TopLevel, Image const&) override;
     void set_keep_above(TopLevel, bool) override;
     void activate(TopLevel) override;
+    void set_focusable(TopLevel, bool) override;
 
     cairo_surface_t* surface(TopLevel) override;
     void flush(TopLevel, std::span<Rect const> damage) override;

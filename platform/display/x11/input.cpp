@@ -137,8 +137,9 @@ void Backend::handle_button(TopLevel handle, TopWindow& window, XButtonEvent con
     if (button == 0)
         return;
     bool const press = event.type == ButtonPress;
-    // A click gives the bar the focus, unless the window manager already did.
-    if (press && !window.focused && m_grab == NoTopLevel && window.role != Role::Popup)
+    // A click gives the bar the focus, unless the window manager already did, or the window
+    // takes none (it is disabled while a dialog of its own runs).
+    if (press && !window.focused && window.focusable && m_grab == NoTopLevel && window.role != Role::Popup)
         XSetInputFocus(m_display, window.xid, RevertToParent, event.time);
     PointerEvent pointer;
     pointer.kind = press ? PointerEvent::Kind::Press : PointerEvent::Kind::Release;
@@ -202,6 +203,24 @@ void Backend::handle_focus(TopLevel handle, TopWindow& window, XFocusChangeEvent
         return;
     window.focused = focused;
     events.focus_changed(handle, focused);
+}
+
+// The input hint tells a window manager too: one that honours it gives the window no focus
+// when it is clicked. The core hands on a focus that comes all the same.
+void Backend::set_focusable(TopLevel handle, bool focusable)
+{
+    TopWindow* window = lookup(handle);
+    if (!window || window->focusable == focusable)
+        return;
+    window->focusable = focusable;
+    if (window->role == Role::Popup || m_lost)
+        return;
+    XWMHints hints {};
+    hints.flags = InputHint | StateHint;
+    hints.input = focusable ? True : False;
+    hints.initial_state = NormalState;
+    XSetWMHints(m_display, window->xid, &hints);
+    XFlush(m_display);
 }
 
 void Backend::grab_input(TopLevel handle)

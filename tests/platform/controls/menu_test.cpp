@@ -59,6 +59,28 @@ TEST_F(MenuTest, LoadsMenuNineHiddenAndShowsItOnRequest)
     session.capture_png(menu, "/tmp/controls-menu.png");
 }
 
+// The owner of a running dialog is disabled: its menu waits until it is enabled again.
+TEST_F(MenuTest, OpensForNoWindowInsideADisabledOne)
+{
+    HWND client = NULLHANDLE;
+    HWND frame = standard_frame(&client);
+    HWND inner = WinLoadMenu(client, NULLHANDLE, 9);
+    for (HWND disabled : { owner, frame }) {
+        HWND menu_owner = disabled == owner ? owner : client;
+        HWND shown = disabled == owner ? menu : inner;
+        WinEnableWindow(disabled, FALSE);
+        EXPECT_FALSE(WinPopupMenu(menu_owner, menu_owner, shown, 20, 10, 0, popup_flags));
+        session.pump();
+        EXPECT_FALSE(WinIsWindowVisible(shown));
+        WinEnableWindow(disabled, TRUE);
+        EXPECT_TRUE(WinPopupMenu(menu_owner, menu_owner, shown, 20, 10, 0, popup_flags));
+        session.pump();
+        EXPECT_TRUE(WinIsWindowVisible(shown));
+        WinSendMsg(shown, MM_DISMISS, nullptr, nullptr);
+        session.pump();
+    }
+}
+
 struct ChoiceCase {
     char const* name;
     std::function<void(MenuTest&)> act;

@@ -4,6 +4,7 @@
 #include "pm/window.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -111,6 +112,85 @@ TEST_F(ModalTest, TheDialogTakesTheKeyboardAndGivesItToTheOwner)
         EXPECT_EQ(while_up, dialog) << c.name << ": the dialog did not take the keyboard";
         EXPECT_EQ(session.driver()->focused(), session.top_level(owner_frame)) << c.name;
         EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), c.focus_after) << c.name;
+    }
+}
+
+// While a dialog runs, its owner takes no input: a focus the window manager gives it, a click,
+// its menu keys and a close request each leave the owner alone and go to the dialog, which
+// comes back (from minimised too) with the keyboard on the control that had it.
+TEST_F(ModalTest, TheDisabledOwnerHandsItsInputToTheDialog)
+{
+    auto* d = session.driver();
+    display::TopLevel const owner_top = session.top_level(owner_frame);
+    auto focus_owner = [&](display::TopLevel dialog) {
+        d->inject_focus(dialog, false);
+        d->inject_focus(owner_top, true);
+        session.pump();
+    };
+    auto menu_key = [&](USHORT vkey, unsigned modifiers) {
+        for (bool down : { true, false })
+            d->inject_key(owner_top, { down, vkey, 0, modifiers, 0 });
+        session.pump();
+    };
+    struct Case {
+        char const* name;
+        bool minimised;
+        std::function<void(display::TopLevel dialog)> act;
+    } const cases[] = {
+        { "the window manager focuses the owner", false, focus_owner },
+        { "a click on the owner", false,
+            [&](display::TopLevel) {
+                session.click(headless::Where(owner_frame, { 5, 5 }));
+            } },
+        { "a click with the dialog minimised", true,
+            [&](display::TopLevel) {
+                session.click(headless::Where(owner_frame, { 5, 5 }));
+            } },
+        { "focus and Shift+F10", false,
+            [&](display::TopLevel dialog) {
+                focus_owner(dialog);
+                menu_key(VK_F10, display::ModShift);
+            } },
+        { "focus and the Menu key, minimised", true,
+            [&](display::TopLevel dialog) {
+                focus_owner(dialog);
+                menu_key(VK_MENU, 0);
+            } },
+        { "the window manager's close", false, [&](display::TopLevel) { session.request_close(owner_frame); } },
+    };
+    for (auto const& c : cases) {
+        MsgRecorder recorder;
+        recorder.watch(owner);
+        recorder.watch(owner_frame);
+        bool focusable_while_up = true, minimised_after = true;
+        display::TopLevel dialog_top = display::NoTopLevel, focus_after = display::NoTopLevel;
+        USHORT focus_id_after = 0;
+        std::vector<Received> heard;
+        session.run_script({ [&] {
+            HWND dialog = shown_dialog(230);
+            dialog_top = session.top_level(dialog);
+            focusable_while_up = session.info(owner_frame)->focusable;
+            if (c.minimised)
+                WinSetWindowPos(dialog, NULLHANDLE, 0, 0, 0, 0, SWP_MINIMIZE);
+            c.act(dialog_top);
+            focus_after = d->focused();
+            focus_id_after = focus_id();
+            minimised_after = session.minimized(dialog);
+            heard = recorder.log();
+            WinDismissDlg(dialog, DID_OK);
+        } });
+        EXPECT_EQ(WinDlgBox(HWND_DESKTOP, owner, PlainDlgProc, NULLHANDLE, 230, nullptr), DID_OK) << c.name;
+        pm::set_idle_hook({});
+        EXPECT_FALSE(focusable_while_up) << c.name;
+        EXPECT_TRUE(session.info(owner_frame)->focusable) << c.name << ": focusable again after the dialog";
+        EXPECT_EQ(focus_after, dialog_top) << c.name << ": the display's focus";
+        EXPECT_EQ(focus_id_after, 231) << c.name << ": the dialog's control keeps the focus";
+        EXPECT_FALSE(minimised_after) << c.name;
+        for (auto const& r : heard) {
+            bool input = r.msg == WM_CONTEXTMENU || r.msg == WM_CLOSE || r.msg == WM_BUTTON1DOWN || r.msg == WM_CHAR;
+            bool gained_focus = r.msg == WM_SETFOCUS && LONGFROMMP(r.mp2);
+            EXPECT_FALSE(input || gained_focus) << c.name << ": the owner heard message 0x" << std::hex << r.msg;
+        }
     }
 }
 
