@@ -111,7 +111,8 @@ BOOL RaiseOpenNotebook()
 {
     if (!hwndDialog || !WinIsWindow(hab, hwndDialog))
         return FALSE;
-    WinSetWindowPos(hwndDialog, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);
+    // A window manager may have minimised it.
+    WinSetWindowPos(hwndDialog, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_SHOW | SWP_RESTORE | SWP_ACTIVATE);
     return TRUE;
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 namespace controls {
 namespace {
@@ -31,7 +32,6 @@ namespace {
     { MIS_TEXT,      0,            SC_CLOSE,    "~Close" },
 };
     // clang-format on
-    constexpr MENUDEF system_menu { std::size(system_items), system_items };
 
     struct SysMenuState {
         HWND menu { NULLHANDLE };
@@ -69,10 +69,25 @@ namespace {
         WinEndPaint(hps);
     }
 
+    // Restore and Minimize only where the frame has a button that minimises it: a dialog
+    // without one has no way back from minimised when no window manager shows its icon.
+    HWND make_system_menu(HWND frame)
+    {
+        HWND minmax = WinWindowFromID(frame, FID_MINMAX);
+        bool const minimizes = minmax
+            && (pm::frame_metrics::minmax_buttons(WinQueryWindowULong(minmax, QWL_STYLE))
+                & pm::frame_metrics::minmax_minimize);
+        std::vector<MENUITEMDEF> items;
+        for (auto const& item : system_items)
+            if (minimizes || (item.id != SC_RESTORE && item.id != SC_MINIMIZE))
+                items.push_back(item);
+        return create_menu(frame, MENUDEF { static_cast<ULONG>(items.size()), items.data() }, MS_SYSCOMMANDS);
+    }
+
     void open_system_menu(HWND hwnd, SysMenuState& state)
     {
         if (!state.menu || !WinIsWindow(NULLHANDLE, state.menu))
-            state.menu = create_menu(frame_of(hwnd), system_menu, MS_SYSCOMMANDS);
+            state.menu = make_system_menu(frame_of(hwnd));
         if (WinIsWindowVisible(state.menu)) {
             WinSendMsg(state.menu, MM_DISMISS, nullptr, nullptr);
             return;

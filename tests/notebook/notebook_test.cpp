@@ -326,17 +326,27 @@ TEST_F(Notebook, AboutPageShowsTheVersionLineWithinThePage)
          } });
 }
 
+// Also when a window manager has minimised it.
 TEST_F(Notebook, SecondSettingsCommandBringsTheOpenDialogForward)
 {
-    run({ open_settings,
-        [&] {
-            HWND first = dialog();
-            ASSERT_TRUE(first);
-            WinSendMsg(hwndMain, WM_COMMAND, MPFROMSHORT(IDM_SETTINGS), MPFROM2SHORT(CMDSRC_MENU, FALSE));
-            EXPECT_EQ(dialog(), first);
-            close_dialog();
-        },
-        [&] { EXPECT_FALSE(dialog()); } });
+    for (bool minimised : { false, true }) {
+        run({ open_settings,
+            [&] {
+                HWND first = dialog();
+                ASSERT_TRUE(first);
+                if (minimised) {
+                    session.driver()->inject_minimized(session.top_level(first), true);
+                    session.pump();
+                    ASSERT_TRUE(session.minimized(first));
+                }
+                WinSendMsg(hwndMain, WM_COMMAND, MPFROMSHORT(IDM_SETTINGS), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+                EXPECT_EQ(dialog(), first);
+                EXPECT_FALSE(session.minimized(first)) << "minimised: " << minimised;
+                EXPECT_EQ(session.driver()->focused(), session.top_level(first)) << "minimised: " << minimised;
+                close_dialog();
+            },
+            [&] { EXPECT_FALSE(dialog()); } });
+    }
 }
 
 }

@@ -105,6 +105,50 @@ TEST_F(ControlsTest, SystemMenuCloseReachesTheFrame)
     EXPECT_FALSE(WinIsWindowVisible(menu));
 }
 
+// Restore and Minimize are offered where the frame has a minimise button, and only there:
+// neither is listed nor chosen by its letter on a frame without one.
+TEST_F(ControlsTest, SystemMenuOffersWhatTheFrameHas)
+{
+    struct Case {
+        char const* name;
+        ULONG buttons;
+        ULONG items;
+        std::vector<USHORT> commands; // of the letters r, n and m in turn
+    } const cases[] = {
+        { "minimise button", FCF_MINBUTTON, 5, { SC_RESTORE, SC_MINIMIZE, SC_MOVE } },
+        { "minimise and close", FCF_MINBUTTON | FCF_CLOSEBUTTON, 5, { SC_RESTORE, SC_MINIMIZE, SC_MOVE } },
+        { "close button only", FCF_CLOSEBUTTON, 3, { SC_MOVE } },
+        { "no buttons", 0, 3, { SC_MOVE } },
+    };
+    for (auto const& c : cases) {
+        HWND client = NULLHANDLE;
+        HWND frame = standard_frame(&client, 200, 300, 320, 90, c.buttons);
+        HWND sysmenu = WinWindowFromID(frame, FID_SYSMENU);
+        MsgRecorder recorder;
+        recorder.watch(frame);
+        recorder.ignore(WM_ADJUSTFRAMEPOS);
+        std::vector<USHORT> chosen;
+        for (char letter : { 'r', 'n', 'm' }) {
+            session.click({ sysmenu, { 5, 5 } });
+            HWND menu = shown_top_level(display::Role::Popup);
+            ASSERT_TRUE(menu) << c.name;
+            EXPECT_EQ(LONGFROMMR(WinSendMsg(menu, MM_QUERYITEMCOUNT, nullptr, nullptr)), c.items) << c.name;
+            session.key(letter);
+            if (WinIsWindowVisible(menu))
+                session.key(VK_ESC);
+            for (auto const& r : received(recorder, frame, WM_SYSCOMMAND))
+                chosen.push_back(SHORT1FROMMP(r.mp1));
+            recorder.clear();
+            session.key(VK_ESC); // ends the move that Move began
+            WinSetWindowPos(frame, NULLHANDLE, 0, 0, 0, 0, SWP_RESTORE); // back from Minimize
+            session.pump();
+        }
+        EXPECT_EQ(chosen, c.commands) << c.name;
+        WinDestroyWindow(frame);
+        session.pump();
+    }
+}
+
 TEST_F(ControlsTest, MinimiseButtonSendsMinimize)
 {
     HWND client = NULLHANDLE;
