@@ -155,7 +155,7 @@ namespace {
             return;
         HWND first = std::exchange(w->dialog->first_focus, NULLHANDLE);
         if (Window* f = window_from_handle(first); f && is_descendant(*f, *w))
-            WinSetFocus(HWND_DESKTOP, first);
+            give_dialog_focus(first);
     }
 
     // The owner's top-level window, when it is another than the dialog's own.
@@ -291,7 +291,10 @@ ULONG WinProcessDlg(HWND hwndDlg)
     Window* focus = window_from_handle(WinQueryFocus(HWND_DESKTOP));
     if ((w = window_from_handle(hwndDlg)) && !(focus && focus != w && is_descendant(*focus, *w))) {
         HWND first = first_tab_stop(*w);
-        WinSetFocus(HWND_DESKTOP, first ? first : hwndDlg);
+        if (first)
+            give_dialog_focus(first);
+        else
+            WinSetFocus(HWND_DESKTOP, hwndDlg);
     }
     QMSG qmsg {};
     while ((w = window_from_handle(hwndDlg)) && w->dialog && !w->dialog->dismissed) {

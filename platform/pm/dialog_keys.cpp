@@ -13,6 +13,10 @@
 //   Enter                       clicks the focused push button, else the default push button
 //   Esc                         WM_COMMAND DID_CANCEL (top-level dialogs)
 //
+// An entry field that the dialog manager gives the focus to (by these keys, or as the
+// dialog's first tab stop) has its whole text selected, so what is typed replaces it; a
+// click on it only places the cursor.
+//
 // A nested dialog passes what it leaves (Esc, Enter with no push button, Ctrl+PgDn ...) to
 // its owner, so the keys reach the notebook and the dialog around it.
 #include "pm/ctls.h"
@@ -116,7 +120,7 @@ namespace {
         for (std::ptrdiff_t step = 1; step <= n; ++step) {
             Window* c = list[static_cast<std::size_t>((at + (backwards ? n - step : step)) % n)];
             if (is_tab_stop(*c)) {
-                WinSetFocus(HWND_DESKTOP, c->handle);
+                give_dialog_focus(c->handle);
                 return true;
             }
         }
@@ -158,7 +162,7 @@ namespace {
             if (!takes_focus(*c))
                 continue;
             HWND target = c->handle;
-            WinSetFocus(HWND_DESKTOP, target);
+            give_dialog_focus(target);
             if (Window* t = window_from_handle(target); t && (dialog_code(*t) & DLGC_RADIOBUTTON))
                 send(target, BM_CLICK);
             return true;
@@ -173,13 +177,13 @@ namespace {
         if (code & DLGC_STATIC) {
             for (std::size_t j = i + 1; j < list.size(); ++j)
                 if (takes_focus(*list[j])) {
-                    WinSetFocus(HWND_DESKTOP, list[j]->handle);
+                    give_dialog_focus(list[j]->handle);
                     return;
                 }
             return;
         }
         HWND target = c.handle;
-        WinSetFocus(HWND_DESKTOP, target);
+        give_dialog_focus(target);
         if ((code & DLGC_BUTTON) && window_from_handle(target))
             send(target, BM_CLICK);
     }
@@ -217,6 +221,15 @@ namespace {
 }
 
 ULONG dialog_code(Window& w) { return static_cast<ULONG>(LONGFROMMR(send(w.handle, WM_QUERYDLGCODE))); }
+
+void give_dialog_focus(HWND control)
+{
+    WinSetFocus(HWND_DESKTOP, control);
+    // A spin button passes the focus on to its field.
+    Window* focus = window_from_handle(WinQueryFocus(HWND_DESKTOP));
+    if (focus && (dialog_code(*focus) & DLGC_ENTRYFIELD))
+        send(focus->handle, EM_SETSEL, MPFROM2SHORT(0, 0x7FFF));
+}
 
 Window& outermost_dialog(Window& dialog)
 {

@@ -103,6 +103,8 @@ Window& outermost_dialog(Window& dialog);
 // nested inside it.
 std::vector<Window*> dialog_controls(Window& dialog);
 HWND first_tab_stop(Window& dialog);
+// Focuses a control as the dialog manager does: an entry field's text is selected whole.
+void give_dialog_focus(HWND control);
 // The dialog manager's keys; false for a key it leaves to the dialog's owner.
 bool dialog_key(HWND dialog, MPARAM mp1, MPARAM mp2);
 

@@ -46,6 +46,8 @@ void click(HWND page, ULONG id)
         page, WM_CONTROL, MPFROM2SHORT(static_cast<USHORT>(id), BN_CLICKED), MPFROMHWND(WinWindowFromID(page, id)));
 }
 
+USHORT focus_id() { return WinQueryWindowUShort(WinQueryFocus(HWND_DESKTOP), QWS_ID); }
+
 std::optional<std::uint64_t> period(ULONG id) { return pm::timer_period(hwndMain, id); }
 
 void open_settings() { WinPostMsg(hwndMain, WM_COMMAND, MPFROMSHORT(IDM_SETTINGS), MPFROM2SHORT(CMDSRC_MENU, FALSE)); }
@@ -162,6 +164,48 @@ TEST_F(Notebook, ApplyStoresEditedEntriesAndThePollingInterval)
         } });
 }
 
+// Tab into an entry selects its text, so what is typed replaces it; a click only places the
+// cursor, and what is typed goes in there.
+TEST_F(Notebook, TabSelectsAnEntrysTextAndAClickDoesNot)
+{
+    auto entry_text = [](ULONG id) { return item_text(pop_page(), id); };
+    run({ open_settings, [&] {
+             WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog(), ID_APPLY));
+             session.key(VK_PAGEDOWN, display::ModCtrl);
+             session.key(VK_PAGEDOWN, display::ModCtrl);
+             ASSERT_TRUE(WinIsWindowVisible(pop_page()));
+             struct Case {
+                 char const* name;
+                 ULONG from;
+                 USHORT vkey;
+                 ULONG to;
+                 char const* typed;
+                 char const* text;
+             } const cases[] = {
+                 { "Tab from the server to the port", 205, VK_TAB, 207, "11101", "11101" },
+                 { "Shift+Tab from the user name to the port", 209, VK_BACKTAB, 207, "995", "995" },
+                 { "Tab from the port to the user name", 207, VK_TAB, 209, "me", "me" },
+             };
+             WinSetDlgItemText(pop_page(), 209, "someone");
+             for (auto const& c : cases) {
+                 WinSetFocus(HWND_DESKTOP, WinWindowFromID(pop_page(), c.from));
+                 session.key(c.vkey, c.vkey == VK_BACKTAB ? display::ModShift : 0u);
+                 EXPECT_EQ(focus_id(), c.to) << c.name;
+                 session.type(c.typed);
+                 EXPECT_EQ(entry_text(c.to), c.text) << c.name;
+             }
+             // A click at the left end of the port puts the cursor before its text.
+             HWND port = WinWindowFromID(pop_page(), 207);
+             WinSetDlgItemText(pop_page(), 207, "110");
+             WinSetFocus(HWND_DESKTOP, WinWindowFromID(pop_page(), 205));
+             session.click(headless::Where(port, { 1, 4 }));
+             EXPECT_EQ(focus_id(), 207);
+             session.type("9");
+             EXPECT_EQ(entry_text(207), "9110");
+             close_dialog();
+         } });
+}
+
 TEST_F(Notebook, MailCheckingBoxStartsAndStopsTimer2WithTheStoredInterval)
 {
     settings.fCheckMail = 0;
@@ -223,8 +267,6 @@ TEST_F(Notebook, OptionsPageActsAtOnce)
              close_dialog();
          } });
 }
-
-USHORT focus_id() { return WinQueryWindowUShort(WinQueryFocus(HWND_DESKTOP), QWS_ID); }
 
 // The unit buttons carry no tab stop of their own: Tab still reaches them, at the chosen
 // one, and the arrows choose the other.
