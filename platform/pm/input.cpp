@@ -460,6 +460,12 @@ namespace {
                 w->style |= WS_MINIMIZED;
             else
                 w->style &= ~WS_MINIMIZED;
+            // A manager may restore a dialog along with its owner, and focus neither (the
+            // owner takes no focus): the running dialog takes the keyboard back.
+            Window* owner = minimized ? nullptr : window_from_handle(w->owner);
+            owner = owner ? top_level_window(*owner) : nullptr;
+            if (owner && !owner->enabled() && modal_dialog_over(*owner) == w)
+                hand_to_modal(*owner);
         }
 
         // The window manager moved the window: no WM_ADJUSTFRAMEPOS, it has happened already.

@@ -363,7 +363,9 @@ void Backend::activate(TopLevel handle)
         event.xclient.data.l[1] = static_cast<long>(m_last_time);
         XSendEvent(m_display, m_root, False, SubstructureNotifyMask | SubstructureRedirectMask, &event);
     }
-    XSetInputFocus(m_display, window->xid, RevertToParent, m_last_time);
+    // With no manager, another client may have moved the focus since the user's latest
+    // action (to a window that takes none): a focus given back must not lose to that.
+    XSetInputFocus(m_display, window->xid, RevertToParent, window->wm_managed ? m_last_time : CurrentTime);
     XFlush(m_display);
 }
 
