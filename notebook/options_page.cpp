@@ -18,16 +18,19 @@ constexpr ULONG ID_FLOATONTOP = 104;
 constexpr ULONG ID_KB = 101;
 constexpr ULONG ID_MB = 102;
 constexpr ULONG ID_SLIDER = 103;
+constexpr ULONG ID_REFRESHLABEL = 1;
 
-constexpr ULONG SliderStyle = SLS_HORIZONTAL | SLS_SNAPTOINCREMENT | SLS_BUTTONSLEFT;
-static_assert(SliderStyle == 0x0018);
+// A tab stop, so the keyboard alone reaches it.
+constexpr ULONG SliderStyle = WS_TABSTOP | SLS_HORIZONTAL | SLS_SNAPTOINCREMENT | SLS_BUTTONSLEFT;
+static_assert(SliderStyle == 0x00020018);
 
 // Ten increments, 0 to 9, for 1 to 10 seconds.
 void CreateSlider(HWND hwnd)
 {
     SLDCDATA sldcdata { 12, 10, 0, 0, 0 };
-    HWND hwndSlider = WinCreateWindow(
-        hwnd, WC_SLIDER, nullptr, SliderStyle, 30, 20, 260, 80, hwnd, HWND_TOP, ID_SLIDER, &sldcdata, nullptr);
+    // After its label in the tab order.
+    HWND hwndSlider = WinCreateWindow(hwnd, WC_SLIDER, nullptr, SliderStyle, 30, 20, 260, 80, hwnd,
+        WinWindowFromID(hwnd, ID_REFRESHLABEL), ID_SLIDER, &sldcdata, nullptr);
     for (USHORT n = 0; n < 10; ++n) {
         char szText[4];
         std::snprintf(szText, sizeof szText, "%u", n + 1u);

@@ -285,7 +285,38 @@ TEST_F(Notebook, TabReachesTheUnitButtonsAtTheChosenOne)
              session.key(VK_TAB);
              EXPECT_EQ(focus_id(), 101) << "now at KB, the chosen one";
              session.key(VK_TAB);
+             EXPECT_EQ(focus_id(), 103) << "the refresh-time slider";
+             session.key(VK_TAB);
              EXPECT_EQ(focus_id(), ID_APPLY);
+             close_dialog();
+         } });
+}
+
+// Tab goes round every control of every page, from Apply back to Apply (a spin button's
+// field counts as the spin button).
+TEST_F(Notebook, TabReachesEveryControlOfEveryPage)
+{
+    settings.ulUnits = 1;
+    std::vector<std::vector<USHORT>> const pages = {
+        { ID_NOTEBOOK, 119, 112, 105, 104, 101, 103, ID_APPLY },
+        { ID_NOTEBOOK, 106, 107, 118, 108, 114, 109, 116, 110, ID_APPLY },
+        { ID_NOTEBOOK, 113, 201, 205, 207, 209, 211, ID_APPLY },
+        { ID_NOTEBOOK, 220, 221, 219, 223, ID_APPLY },
+        { ID_NOTEBOOK, ID_APPLY },
+    };
+    run({ open_settings, [&] {
+             for (std::size_t page = 0; page < pages.size(); ++page) {
+                 std::vector<USHORT> reached;
+                 WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog(), ID_APPLY));
+                 do {
+                     session.key(VK_TAB);
+                     HWND focus = WinQueryFocus(HWND_DESKTOP);
+                     HWND parent = WinQueryWindow(focus, QW_PARENT);
+                     reached.push_back(WinQueryWindowUShort(parent, QWS_ID) == 201 ? 201 : focus_id());
+                 } while (reached.back() != ID_APPLY && reached.size() < 20);
+                 EXPECT_EQ(reached, pages[page]) << "page " << page + 1;
+                 session.key(VK_PAGEDOWN, display::ModCtrl);
+             }
              close_dialog();
          } });
 }

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The settings notebook as a user works it: opened from the context menu, its five pages
 # turned with Ctrl+PgDn and captured, a display item ticked with the keyboard (the bar
-# changes at once), a server typed and Apply pressed, and both changes saved at the end.
+# changes at once), a server and a port typed and Apply pressed, and the changes saved at
+# the end.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 x11_begin settings "${1:-}"
 
 OFF_SHOW_DATE=$((0x38))
 OFF_POP_SERVER=$((0xC0))
+OFF_POP_PORT=$((0x140))
 
 find_dialog() {
     DLG=$(xdotool search --onlyvisible --name '^Orvel - Settings$' 2>/dev/null | head -n 1)
@@ -62,8 +64,12 @@ sleep 0.3
 xdotool key Tab Tab
 xdotool type --delay 20 pop.example.org
 capture_dialog server_typed
-# On to Apply, past the port, user and password entries, and press it.
-xdotool key Tab Tab Tab Tab space
+# Tab selects the port's text, so the number typed replaces it.
+xdotool key Tab
+xdotool type --delay 20 11101
+capture_dialog port_typed
+# On to Apply, past the user and password entries, and press it.
+xdotool key Tab Tab Tab space
 wait_until 5 dialog_gone || {
     capture_dialog not_applied
     fail "Apply did not close the dialog"
@@ -76,4 +82,7 @@ show_date=$(od -An -t d4 -j $OFF_SHOW_DATE -N 4 --endian=little "$WORK/orvel.cnf
 [[ "$show_date" == 1 ]] || fail "the saved record has fShowDate $show_date"
 server=$(dd if="$WORK/orvel.cnf" bs=1 skip=$OFF_POP_SERVER count=128 status=none | tr '\0' '\n' | head -n 1)
 [[ "$server" == "pop.example.org" ]] || fail "the saved server is \"$server\""
+port=$(od -An -t u2 -j $OFF_POP_PORT -N 2 --endian=little "$WORK/orvel.cnf" | tr -d ' ')
+[[ "$port" == 11101 ]] || fail "the saved port is $port"
+
 note "PASS"
