@@ -15,6 +15,8 @@
 //     the pointer with no button held          is, or goes back to where it began
 //   any other key                           WM_CHAR to the focus window (down and up),
 //                                             carrying the whole character (CHARFROMMP)
+//   a press, key, focus or close request    nothing for it; the dialog running over it comes
+//     for a disabled top-level                forward, restored, and takes the keyboard
 #include "base/trace.h"
 #include "base/window_thread.h"
 #include "gpi/fonts.h"
