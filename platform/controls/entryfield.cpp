@@ -439,9 +439,15 @@ namespace {
                                : text_origin(s.edges, std::min(s.first, s.edges.size() - 1), area, style_of(hwnd));
     }
 
-    // The boundary under the pointer, from the widths measured at the last paint.
-    std::size_t boundary_under(HWND hwnd, EntryState const& s, MPARAM mp1)
+    // The boundary under the pointer, from the widths measured at the last paint, or now
+    // when the text changed since (a click may come before the paint).
+    std::size_t boundary_under(HWND hwnd, EntryState& s, MPARAM mp1)
     {
+        if (s.edges.size() != s.text.size() + 1 || s.measured != shown_text(hwnd, s)) {
+            HPS hps = WinGetPS(hwnd);
+            measure(hps, hwnd, s);
+            WinReleasePS(hps);
+        }
         if (s.edges.size() != s.text.size() + 1)
             return s.text.size();
         return boundary_at(s.edges, view_origin(hwnd, s), mouse_point(mp1).x);

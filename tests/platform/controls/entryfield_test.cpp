@@ -229,6 +229,9 @@ TEST_F(EntryTest, MousePlacesTheCaretAndSelects)
     EXPECT_EQ(selection(field), sel(8, 8)) << "past the text: its end";
     session.double_click(at(2));
     EXPECT_EQ(selection(field), sel(0, 8)) << "a double click selects it all";
+    WinSetWindowText(field, "mmmm");
+    session.click(at(2));
+    EXPECT_EQ(selection(field), sel(2, 2)) << "a click on a new text not painted yet";
 }
 
 // EN_CHANGE for every change and none for moves; focus notices; keys it leaves go to its owner.
