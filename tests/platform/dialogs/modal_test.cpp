@@ -194,6 +194,31 @@ TEST_F(ModalTest, TheDisabledOwnerHandsItsInputToTheDialog)
     }
 }
 
+// With a box over the dialog, a click on the owner or on the dialog goes to the box.
+TEST_F(ModalTest, InputForAnOuterWindowGoesToTheInnermostDialog)
+{
+    std::vector<USHORT> focus_after;
+    session.run_script({
+        [&] {
+            HWND outer = shown_dialog(230);
+            WinDlgBox(HWND_DESKTOP, WinWindowFromID(outer, 231), PlainDlgProc, NULLHANDLE, 240, nullptr);
+        },
+        [&] {
+            HWND outer = shown_dialog(230), inner = shown_dialog(240);
+            for (HWND clicked : { owner_frame, outer }) {
+                WinSetFocus(HWND_DESKTOP, NULLHANDLE);
+                session.click(headless::Where(clicked, { 3, 3 }));
+                focus_after.push_back(focus_id());
+            }
+            WinDismissDlg(inner, DID_OK);
+            WinDismissDlg(outer, DID_OK);
+        },
+    });
+    WinDlgBox(HWND_DESKTOP, owner, PlainDlgProc, NULLHANDLE, 230, nullptr);
+    pm::set_idle_hook({});
+    EXPECT_EQ(focus_after, (std::vector<USHORT> { 241, 241 }));
+}
+
 TEST_F(ModalTest, TheOwnersTimersRunWhileTheDialogIsUp)
 {
     MsgRecorder recorder;
