@@ -1,4 +1,4 @@
-// The default colour table and the nearest-entry search that maps stored RGB values to it.
+// The default colour table, and the RGB entries that give every other stored colour exactly.
 #include "gpi/colours.h"
 
 namespace gpi {
@@ -24,29 +24,14 @@ static constexpr std::uint32_t s_table[colour_table_size] = {
 
 std::uint32_t table_rgb(int index) { return s_table[index]; }
 
-static long squared_distance(std::uint32_t a, std::uint32_t b)
-{
-    long total = 0;
-    for (int shift : { 16, 8, 0 }) {
-        long d = static_cast<long>((a >> shift) & 0xFF) - static_cast<long>((b >> shift) & 0xFF);
-        total += d * d;
-    }
-    return total;
-}
-
 LONG nearest_index(std::uint32_t rgb)
 {
     rgb &= 0xFFFFFF;
     for (int i = 0; i < colour_table_size; ++i) {
         if (s_table[i] == rgb)
-            return i; // the first exact entry is the nearest, ties going to the lower index
+            return i;
     }
-    int best = 0;
-    for (int i = 1; i < colour_table_size; ++i) {
-        if (squared_distance(rgb, s_table[i]) < squared_distance(rgb, s_table[best]))
-            best = i;
-    }
-    return best;
+    return rgb_index_base | static_cast<LONG>(rgb);
 }
 
 std::optional<std::uint32_t> index_rgb(LONG index)
@@ -57,6 +42,8 @@ std::optional<std::uint32_t> index_rgb(LONG index)
         return 0x000000;
     if (index >= 0 && index < colour_table_size)
         return s_table[index];
+    if ((index & ~0xFFFFFF) == rgb_index_base)
+        return static_cast<std::uint32_t>(index) & 0xFFFFFF;
     return std::nullopt;
 }
 

@@ -301,6 +301,39 @@ TEST_F(BarClient, DropsOfFontAndColour)
     EXPECT_STREQ(saved.szFont, "12.DejaVu Sans");
 }
 
+// Colours outside the 16 of the default table are drawn as stored: the starting background,
+// a dropped background and a dropped text colour. The mail button takes the starting
+// background, and keeps it when another is dropped.
+TEST_F(BarClient, ColoursAreDrawnExactlyAsStored)
+{
+    constexpr std::uint32_t Navy = 0x203080, Orange = 0xFF8800, Plum = 0x8E4585;
+    settings.ulBgColor = Navy;
+    auto button_colour = [&] {
+        ULONG found = 0;
+        LONG index = 0;
+        WinQueryPresParam(hwndButton, PP_FOREGROUNDCOLORINDEX, 0, &found, sizeof index, &index, QPF_NOINHERIT);
+        HPS hps = WinGetPS(hwndMain);
+        RECTL rcl { 0, 0, 1, 1 };
+        WinFillRect(hps, &rcl, index);
+        WinReleasePS(hps);
+        return found == PP_FOREGROUNDCOLORINDEX ? client_pixel(0, 0) : 0xDEADu;
+    };
+    run({ [&] {
+        EXPECT_EQ(client_pixel(1, 1), Navy) << "the stored background";
+        session.drop_colour(on_client(30, 7), Orange);
+        EXPECT_EQ(client_pixel(1, 1), Orange) << "a dropped background";
+        session.drop_colour(on_client(30, 7), Plum, true);
+        auto image = capture();
+        EXPECT_TRUE(any_pixel(image, Plum)) << "a dropped text colour";
+        EXPECT_FALSE(any_pixel(image, 0x00FF00));
+        EXPECT_EQ(button_colour(), Navy) << "the button keeps the background it started with";
+    } });
+    SETTINGS saved {};
+    std::ifstream(SettingsFileName, std::ios::binary).read(reinterpret_cast<char*>(&saved), sizeof saved);
+    EXPECT_EQ(saved.ulBgColor, Orange);
+    EXPECT_EQ(saved.ulFgColor, Plum);
+}
+
 // Copy from the menu and then as a command: the text without its first blank, with a
 // line feed, in exactly strlen(szBar) + 1 bytes; the second copy replaces the first.
 TEST_F(BarClient, CopyPutsTheTextOnTheClipboard)

@@ -15,25 +15,45 @@ TEST(ColourIndex, EveryTableColourMapsToItself)
         EXPECT_EQ(GpiQueryColorIndex(hps, 0, table[i]), i) << "entry " << i;
 }
 
-TEST(ColourIndex, InBetweenValuesTakeTheNearestEntry)
+// A colour the default table lacks has an entry of its own, which draws that colour
+// exactly: as text, as a fill, and as the background of WinDrawText.
+TEST(ColourIndex, OtherColoursDrawAsThemselves)
 {
     struct Case {
         LONG rgb;
         LONG expected;
         char const* why;
     } const cases[] = {
-        { 0xFAFAFA, CLR_BACKGROUND, "near white" },
-        { 0x646464, CLR_DARKGRAY, "mid grey" },
-        { 0xC0C0C0, CLR_PALEGRAY, "silver" },
-        { 0x000064, CLR_DARKBLUE, "navy-ish" },
-        { 0x400000, CLR_NEUTRAL, "equally far from black and dark red: the lower index" },
-        { 0xFF7F00, CLR_RED, "orange just nearer red than yellow" },
+        { 0xFF8800, 0x01FF8800, "orange, once drawn as yellow" },
+        { 0x203080, 0x01203080, "once drawn as dark blue" },
+        { 0x000001, 0x01000001, "next to black: not index 1" },
+        { 0xFAFAFA, 0x01FAFAFA, "near white" },
         { 0x7F0000FF, CLR_BLUE, "the top byte is not part of the colour" },
+        { 0x7FFF8800, 0x01FF8800, "nor here" },
     };
+    Canvas canvas(4, 2);
+    HPS hps = canvas.space();
+    for (Case const& c : cases) {
+        LONG const index = GpiQueryColorIndex(hps, 0, c.rgb);
+        EXPECT_EQ(index, c.expected) << c.why;
+        RECTL rect { 0, 0, 2, 2 };
+        WinFillRect(hps, &rect, index);
+        EXPECT_EQ(canvas.at(1, 1) & 0xFFFFFF, static_cast<std::uint32_t>(c.rgb) & 0xFFFFFF) << c.why;
+        EXPECT_TRUE(GpiSetColor(hps, index)) << c.why;
+        POINTL from { 2, 0 }, to { 2, 1 };
+        GpiMove(hps, &from);
+        GpiLine(hps, &to);
+        EXPECT_EQ(canvas.at(2, 0) & 0xFFFFFF, static_cast<std::uint32_t>(c.rgb) & 0xFFFFFF) << c.why << ", a line";
+    }
+}
+
+// Indexes past the RGB entries name no colour, and are refused.
+TEST(ColourIndex, IndexesPastTheRgbEntriesAreRefused)
+{
     Canvas canvas(1, 1);
     HPS hps = canvas.space();
-    for (Case const& c : cases)
-        EXPECT_EQ(GpiQueryColorIndex(hps, 0, c.rgb), c.expected) << c.why;
+    for (LONG index : { LONG { 16 }, LONG { 0x00FF8800 }, LONG { 0x02000000 }, LONG { -6 } })
+        EXPECT_FALSE(GpiSetColor(hps, index)) << std::hex << index;
 }
 
 }
