@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The bar among the window manager's conventions and a changing screen: on every workspace
-# and out of pagers, kept above while it floats (also while it cannot raise itself), a
+# and out of pagers and task bars, kept above while it floats (also while it cannot raise itself), a
 # window manager replaced under it, and a screen that shrinks under it (RandR, on a nested
 # server whose size can change).
 set -euo pipefail
@@ -37,6 +37,7 @@ wait_for_window
 # on every workspace through _NET_WM_DESKTOP and drops the sticky state it does not list.
 wait_until 5 has_state _NET_WM_STATE_ABOVE || fail "not kept above: $(net_state)"
 has_state _NET_WM_STATE_SKIP_PAGER || fail "shown in pagers: $(net_state)"
+has_state _NET_WM_STATE_SKIP_TASKBAR || fail "shown in task bars: $(net_state)"
 [[ $(xprop -id "$WID" _NET_WM_DESKTOP) == *"= 4294967295" ]] || fail "not on all desktops: $(xprop -id "$WID" _NET_WM_DESKTOP)"
 wmctrl -s 1
 wait_until 5 bash -c '[[ $(xprop -root _NET_CURRENT_DESKTOP) == *"= 1" ]]' || fail "the workspace did not change"

@@ -33,8 +33,8 @@ expect_prop "program specified maximum size: $GW by $GH"
 expect_prop "user specified location: $GX, $GY"
 expect_prop "_NET_WM_PID(CARDINAL) = $ORVEL_PID"
 expect_prop 'Client accepts input or input focus: True'
-# The bar has a window-list entry.
-! grep -q '_NET_WM_STATE_SKIP_TASKBAR' <<<"$props" || fail "the frame asks to be left off the task bar"
+# The bar is always in sight: it keeps out of task bars.
+grep -q '_NET_WM_STATE_SKIP_TASKBAR' <<<"$props" || fail "the frame does not ask to be left off the task bar"
 
 # What it shows: green text on black (the default colours) left of the mail button, and
 # the envelope in the button strip at the right end.

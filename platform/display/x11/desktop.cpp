@@ -30,8 +30,9 @@ void Backend::init_randr()
     }
 }
 
-// The bar's frame shows on every workspace and stays out of pagers; other managed windows
-// only keep out of the task bar when they are not in the window list.
+// The bar's frame shows on every workspace and stays out of pagers and task bars: it is
+// always in sight, so a task entry would only take room. Other managed windows keep out of
+// the task bar when they are not in the window list.
 void Backend::set_desktop_state(TopWindow& window, TopLevelSpec const& wanted)
 {
     window.sticky = wanted.role == Role::Frame && wanted.in_window_list;
@@ -46,15 +47,17 @@ void Backend::set_desktop_state(TopWindow& window, TopLevelSpec const& wanted)
 // Before the first map the window manager reads the property; afterwards it takes requests.
 void Backend::write_wm_state(TopWindow& window)
 {
-    std::vector<Atom> states;
+    Atom states[4];
+    int count = 0;
     if (window.sticky) {
-        states.push_back(m_atoms.net_wm_state_sticky);
-        states.push_back(m_atoms.net_wm_state_skip_pager);
+        states[count++] = m_atoms.net_wm_state_sticky;
+        states[count++] = m_atoms.net_wm_state_skip_pager;
+        states[count++] = m_atoms.net_wm_state_skip_taskbar;
     }
     if (window.keep_above)
-        states.push_back(m_atoms.net_wm_state_above);
+        states[count++] = m_atoms.net_wm_state_above;
     XChangeProperty(m_display, window.xid, m_atoms.net_wm_state, XA_ATOM, 32, PropModeReplace,
-        reinterpret_cast<unsigned char const*>(states.data()), static_cast<int>(states.size()));
+        reinterpret_cast<unsigned char const*>(states), count);
 }
 
 void Backend::send_wm_state_change(TopWindow& window, Atom state, bool add)
