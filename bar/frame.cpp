@@ -17,8 +17,9 @@ static LONG ClampToLong(long long value)
 }
 
 // Pulls a proposed position that comes within the snap distance of an edge of the area, or
-// lies beyond it, onto that edge. Left and bottom are tested first, so right and top win. The
-// sums are taken in 64 bits, so no snap distance from a damaged record can overflow them.
+// lies beyond it, onto that edge. Left and bottom are tested first, so right and top win,
+// except that a frame wider than the area keeps its left end, where the text begins, on it.
+// The sums are taken in 64 bits, so no snap distance from a damaged record can overflow them.
 static void SnapToArea(SWP& swp, RECTL const& area)
 {
     long long x = swp.x, y = swp.y;
@@ -29,27 +30,36 @@ static void SnapToArea(SWP& swp, RECTL const& area)
         y = area.yBottom;
     if (x >= area.xRight - cx - myset.cxSnap)
         x = area.xRight - cx;
+    if (cx > static_cast<long long>(area.xRight) - area.xLeft)
+        x = area.xLeft;
     if (y >= area.yTop - cy - myset.cySnap)
         y = area.yTop - cy;
     swp.x = ClampToLong(x);
     swp.y = ClampToLong(y);
 }
 
-// The screen's edges, and then those of the monitor that holds the frame's centre, so that
-// the bar can sit at an edge of any monitor.
+static BOOL SameArea(RECTL const& a, RECTL const& b)
+{
+    return a.xLeft == b.xLeft && a.yBottom == b.yBottom && a.xRight == b.xRight && a.yTop == b.yTop;
+}
+
+// The screen's edges, then those of the monitor that holds the frame's centre, so that the
+// bar can sit at an edge of any monitor, and last those of that monitor's work area, so that
+// it stops at a panel's edge instead of sliding under the panel.
 static void SnapToEdges(SWP& swp)
 {
     RECTL const screen { 0, 0, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN),
         WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) };
     SnapToArea(swp, screen);
-    RECTL monitor;
+    RECTL monitor, work;
     LONG const xCentre = ClampToLong(static_cast<long long>(swp.x) + swp.cx / 2);
     LONG const yCentre = ClampToLong(static_cast<long long>(swp.y) + swp.cy / 2);
     if (!WinQueryMonitorRect(HWND_DESKTOP, xCentre, yCentre, &monitor))
         return;
-    if (monitor.xLeft != screen.xLeft || monitor.yBottom != screen.yBottom || monitor.xRight != screen.xRight
-        || monitor.yTop != screen.yTop)
+    if (!SameArea(monitor, screen))
         SnapToArea(swp, monitor);
+    if (WinQueryWorkArea(HWND_DESKTOP, xCentre, yCentre, &work) && !SameArea(work, monitor))
+        SnapToArea(swp, work);
 }
 
 MRESULT FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)

@@ -106,7 +106,8 @@ public:
     // The answer to Driver::request_clipboard_text: the clipboard's text, or nullopt when it
     // holds no text or its owner refused.
     virtual void clipboard_text(std::optional<std::string> const& utf8) = 0;
-    // The screen grew or shrank, or its monitors changed (screen_size() and monitors() answer anew).
+    // The screen grew or shrank, or its monitors or their work areas changed (screen_size(),
+    // monitors() and work_areas() answer anew).
     virtual void screen_changed() = 0;
     virtual void connection_lost() = 0;
     // The connection broke where the backend may not return (inside Xlib): the program is
@@ -126,6 +127,9 @@ public:
     virtual double dpi() const = 0;
     // The monitors' rectangles, PM screen coordinates. Optional: one monitor, the whole screen.
     virtual std::vector<Rect> monitors() const { return { Rect { 0, 0, screen_size().cx, screen_size().cy } }; }
+    // What of each monitor is left to windows, in the order of monitors(): the monitor less
+    // the panels and docks along its edges, never empty. Optional: every monitor is whole.
+    virtual std::vector<Rect> work_areas() const { return monitors(); }
 
     // A new top-level window, not yet shown.
     virtual TopLevel create_top_level(TopLevelSpec const&) = 0;

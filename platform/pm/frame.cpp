@@ -195,6 +195,9 @@ MRESULT frame_procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return update_frame(hwnd);
     case WM_MINMAXFRAME:
         return MRFROMLONG(FALSE);
+    case wm_place_on_monitor:
+        place_on_monitor(hwnd);
+        return nullptr;
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }

@@ -78,6 +78,14 @@ void top_level_enabled(Window& w);
 // ---- desktop.cpp ----
 // The backend's screen changed size: frames that now lie off it come back onto it.
 void screen_changed();
+// A frame came into sight: it is posted wm_place_on_monitor, which the frame procedure
+// answers with place_on_monitor once the program's loop runs, when the program has placed
+// the frame and a frame procedure installed after its creation sees the move. A frame that
+// lies wholly off every monitor moves onto the nearest, and one wider than its monitor to
+// the monitor's left edge.
+void frame_shown(Window& frame);
+inline constexpr ULONG wm_place_on_monitor = 0x0FE0; // the window system's own, below WM_USER
+void place_on_monitor(HWND frame);
 
 // ---- frame.cpp ----
 void register_frame_class();

@@ -215,6 +215,8 @@ void sync_top_level(Window& w)
     w.mapped = want;
     if (want && w.minimized)
         driver()->minimize(w.top_level);
+    if (want)
+        frame_shown(w);
 }
 
 // No window is larger than X can hold (32767 pixels) or than four screens, whatever size a

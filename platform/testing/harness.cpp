@@ -18,10 +18,23 @@ POINTL Where::resolve() const
 }
 
 Session::Session(display::Size screen)
+    : m_screen(screen)
 {
     base::set_clock(&m_clock);
-    startup::set_driver_factory([screen] { return std::make_unique<display::headless::HeadlessDriver>(screen); });
+    startup::set_driver_factory([this] {
+        auto driver = std::make_unique<display::headless::HeadlessDriver>(m_screen);
+        driver->set_screen(m_screen, m_monitors, m_work_areas);
+        return driver;
+    });
     startup::set_exit_on_lost_display(false);
+}
+
+void Session::set_screen(
+    display::Size screen, std::vector<display::Rect> monitors, std::vector<display::Rect> work_areas)
+{
+    m_screen = screen;
+    m_monitors = std::move(monitors);
+    m_work_areas = std::move(work_areas);
 }
 
 Session::~Session()

@@ -46,6 +46,11 @@ public:
     Session(Session const&) = delete;
     Session& operator=(Session const&) = delete;
 
+    // The screen the next WinInitialize opens: its size, its monitors and their work areas,
+    // as HeadlessDriver::set_screen takes them.
+    void set_screen(
+        display::Size screen, std::vector<display::Rect> monitors = {}, std::vector<display::Rect> work_areas = {});
+
     base::ManualClock& clock() { return m_clock; }
     // The backend of the running window system, or nullptr outside WinInitialize/WinTerminate.
     display::headless::HeadlessDriver* driver() const;
@@ -106,6 +111,9 @@ private:
 
     base::ManualClock m_clock;
     std::uint32_t m_time_bias { 0 };
+    display::Size m_screen;
+    std::vector<display::Rect> m_monitors;
+    std::vector<display::Rect> m_work_areas;
 };
 
 }

@@ -19,6 +19,7 @@ constexpr SnapCase snap_cases[] = {
     { 300, 30, 10, 5, 0, 0 }, { 300, 30, 11, 6, 11, 6 }, { 300, 30, 713, 732, 713, 732 },
     { 300, 30, 714, 733, 724, 738 }, { 300, 30, -40, -3, 0, 0 }, { 300, 30, 900, 740, 724, 738 },
     { 1020, 30, 0, 0, 4, 0 }, // the right edge wins over the left
+    { 1100, 30, 500, 0, 0, 0 }, { 1100, 30, -76, 0, 0, 0 }, // wider than the screen: its left edge
 };
 
 std::string name_of(SnapCase const& c)

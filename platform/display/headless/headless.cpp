@@ -203,6 +203,11 @@ void HeadlessDriver::set_focusable(TopLevel id, bool focusable)
         window->focusable = focusable;
 }
 
+std::vector<Rect> HeadlessDriver::work_areas() const
+{
+    return m_work_areas.size() == monitors().size() ? m_work_areas : monitors();
+}
+
 void HeadlessDriver::activate(TopLevel id)
 {
     if (find(id))
@@ -283,9 +288,16 @@ void HeadlessDriver::inject_moved(TopLevel id, Point position) { queue(Moved { i
 void HeadlessDriver::inject_focus(TopLevel id, bool focused) { queue(Focus { id, focused }); }
 void HeadlessDriver::inject_connection_lost() { queue(ConnectionLost {}); }
 
-void HeadlessDriver::inject_screen_change(Size screen, std::vector<Rect> monitors)
+void HeadlessDriver::inject_screen_change(Size screen, std::vector<Rect> monitors, std::vector<Rect> work_areas)
 {
-    queue(ScreenChange { screen, std::move(monitors) });
+    queue(ScreenChange { screen, std::move(monitors), std::move(work_areas) });
+}
+
+void HeadlessDriver::set_screen(Size screen, std::vector<Rect> monitors, std::vector<Rect> work_areas)
+{
+    m_screen = screen;
+    m_monitors = std::move(monitors);
+    m_work_areas = std::move(work_areas);
 }
 
 TopLevel HeadlessDriver::pointer_target(TopLevel requested, Point screen) const
@@ -365,8 +377,7 @@ void HeadlessDriver::deliver(Event const& event, Events& events)
     } else if (auto const* answer = std::get_if<ClipboardAnswer>(&event)) {
         events.clipboard_text(answer->text);
     } else if (auto const* change = std::get_if<ScreenChange>(&event)) {
-        m_screen = change->screen;
-        m_monitors = change->monitors;
+        set_screen(change->screen, change->monitors, change->work_areas);
         events.screen_changed();
     }
 }

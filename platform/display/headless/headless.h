@@ -57,6 +57,7 @@ public:
     Size screen_size() const override { return m_screen; }
     double dpi() const override { return m_dpi; }
     std::vector<Rect> monitors() const override;
+    std::vector<Rect> work_areas() const override;
     TopLevel create_top_level(TopLevelSpec const&) override;
     void destroy_top_level(TopLevel) override;
     void place(TopLevel, Rect) override;
@@ -90,8 +91,11 @@ public:
     void inject_moved(TopLevel, Point);
     void inject_focus(TopLevel, bool focused);
     void inject_connection_lost();
-    // The screen takes a new size (and monitors; none: one covering it) at delivery.
-    void inject_screen_change(Size screen, std::vector<Rect> monitors = {});
+    // The screen takes a new size (and monitors; none: one covering it) at delivery, with
+    // the work area of each monitor (none: each monitor whole).
+    void inject_screen_change(Size screen, std::vector<Rect> monitors = {}, std::vector<Rect> work_areas = {});
+    // The same at once, for a screen that is set up so before the program starts.
+    void set_screen(Size screen, std::vector<Rect> monitors = {}, std::vector<Rect> work_areas = {});
     std::size_t pending_events() const;
 
     // State, for assertions.
@@ -150,6 +154,7 @@ private:
     struct ScreenChange {
         Size screen;
         std::vector<Rect> monitors;
+        std::vector<Rect> work_areas;
     };
     using Event = std::variant<Pointer, Key, Drop, Close, Minimized, Moved, Focus, ConnectionLost, ClipboardAnswer,
         ScreenChange>;
@@ -164,6 +169,7 @@ private:
 
     Size m_screen;
     std::vector<Rect> m_monitors; // empty: one monitor, the whole screen
+    std::vector<Rect> m_work_areas; // one for each monitor; empty: each monitor whole
     double m_dpi;
     std::vector<std::unique_ptr<Window>> m_stack; // bottom first
     TopLevel m_next_id { 1 };

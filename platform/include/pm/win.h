@@ -526,6 +526,8 @@ BOOL WinSetKeepAbove(HWND hwndFrame, BOOL fAbove);
 // The rectangle of the monitor that holds the point (x, y) of the screen; the first monitor
 // when none does. One monitor covers the whole screen where there are no others.
 BOOL WinQueryMonitorRect(HWND hwndDesktop, LONG x, LONG y, PRECTL prcl);
+// The work area of that monitor: what panels and docks along its edges leave to windows.
+BOOL WinQueryWorkArea(HWND hwndDesktop, LONG x, LONG y, PRECTL prcl);
 BOOL WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL prgptl, LONG cwpt);
 LONG WinQuerySysValue(HWND hwndDesktop, LONG iSysValue);
 BOOL WinQueryPointerPos(HWND hwndDesktop, PPOINTL pptl);
