@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Drops on the bar, made as a palette application makes them (XDND): a colour turns the
-# background, or the text with Ctrl held; a font name becomes the bar's font and the frame
+# background, or the text with Ctrl held, each drawn exactly as dropped; a font name becomes the bar's font and the frame
 # refits at once with its lower-left corner kept; other text is refused; Close saves all three.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -11,6 +11,8 @@ DROP=${2:-}
 GREEN="0 255 0"
 BLUE="0 0 255"
 YELLOW="255 255 0"
+ORANGE="255 136 0"
+NAVY="32 48 128"
 
 # count_rgb FILE X Y W H R G B: how many pixels of the rectangle are exactly that colour.
 count_rgb() {
@@ -90,6 +92,13 @@ expect_shows blue_background "$GREEN" "$BLUE"
 drop --ctrl color "#FFFF00"
 expect_shows yellow_text "$YELLOW" "$BLUE"
 
+# Colours outside the 16 of the default table show exactly as dropped, not as the nearest of
+# them (orange once showed as yellow, this blue as navy).
+drop color "#FF8800"
+expect_shows orange_background "$YELLOW" "$ORANGE"
+drop --ctrl color "#203080"
+expect_shows navy_text "$NAVY" "$ORANGE"
+
 # Text that is neither a colour nor a font is refused, and the bar stays as it is.
 if out=$("$DROP" "$WID" $((3 + TW / 2)) $((GH / 2)) text "not a font" 2>&1); then
     fail "the bar took the text \"not a font\" as a drop"
@@ -113,7 +122,7 @@ refitted() {
 wait_until 2 refitted ||
     fail "after the font drop the frame is ${GW}x$GH at $GX,$GY (was ${w0}x$h0 at $x0,$y0)"
 note "frame ${GW}x$GH at $GX,$GY after the font drop"
-expect_shows serif_font "$YELLOW" "$BLUE"
+expect_shows serif_font "$NAVY" "$ORANGE"
 w1=$GW h1=$GH
 
 # A drop larger than the bar reads (here 20 KB) leaves nothing behind on its window.
@@ -142,7 +151,7 @@ read_cnf "$cnf"
 fg=$(od -An -t x4 -j $((0x68)) -N 4 --endian=little "$cnf" | tr -d ' ')
 bg=$(od -An -t x4 -j $((0x6C)) -N 4 --endian=little "$cnf" | tr -d ' ')
 font=$(dd if="$cnf" bs=1 skip=$((0x70)) count=65 2>/dev/null | tr '\0' '\n' | head -n 1)
-[[ "$fg" == 00ffff00 ]] || fail "saved text colour 0x$fg, expected 0x00ffff00"
-[[ "$bg" == 000000ff ]] || fail "saved background colour 0x$bg, expected 0x000000ff"
+[[ "$fg" == 00203080 ]] || fail "saved text colour 0x$fg, expected 0x00203080"
+[[ "$bg" == 00ff8800 ]] || fail "saved background colour 0x$bg, expected 0x00ff8800"
 [[ "$font" == "12.DejaVu Sans Mono" ]] || fail "saved font \"$font\", expected \"12.DejaVu Sans Mono\""
 note "PASS"

@@ -28,6 +28,7 @@ struct Atoms {
     Atom xdnd_finished, xdnd_selection, xdnd_type_list, xdnd_action_copy;
     Atom mime_color, mime_text_utf8, mime_text_plain;
     Atom net_wm_state_sticky, net_wm_state_above, net_wm_desktop;
+    Atom net_workarea, net_current_desktop, net_client_list, net_wm_strut, net_wm_strut_partial;
     Atom net_wm_cm_s0;
 };
 
@@ -85,6 +86,7 @@ public:
     Size screen_size() const override;
     double dpi() const override { return m_dpi; }
     std::vector<Rect> monitors() const override;
+    std::vector<Rect> work_areas() const override;
 
     TopLevel create_top_level(TopLevelSpec const&) override;
     void destroy_top_level(TopLevel) override;
@@ -172,6 +174,12 @@ private:
     bool handle_screen_change(XEvent&, Events&);
     void read_monitors();
 
+    // work_area.cpp
+    std::vector<Rect> read_work_areas();
+    // Whether the event may change the work areas: a property of the root or a panel, a
+    // window other than ours mapped or gone. The core hears of a change.
+    bool handle_work_area_event(XEvent&, Events&);
+
     // surface.cpp
     bool make_surface(TopWindow&, int cx, int cy);
     void free_surface(TopWindow&);
@@ -247,6 +255,9 @@ private:
     bool m_randr_asked { false };
     int m_randr_event_base { -1 }; // -1: the server has no RandR, or it was not asked yet
     std::vector<Rect> m_monitors; // PM coordinates; empty: the whole screen
+
+    // work_area.cpp: read when first asked for, and again after an event that may change it
+    std::optional<std::vector<Rect>> m_work_areas;
 };
 
 }

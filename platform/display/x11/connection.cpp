@@ -212,6 +212,11 @@ bool Backend::intern_atoms()
         "_NET_WM_STATE_STICKY",
         "_NET_WM_STATE_ABOVE",
         "_NET_WM_DESKTOP",
+        "_NET_WORKAREA",
+        "_NET_CURRENT_DESKTOP",
+        "_NET_CLIENT_LIST",
+        "_NET_WM_STRUT",
+        "_NET_WM_STRUT_PARTIAL",
         "_NET_WM_CM_S0",
     };
     constexpr int count = sizeof names / sizeof names[0];
@@ -428,7 +433,7 @@ void Backend::handle_event(XEvent& event, Events& events)
         handle_clipboard_data(event.xselection, events);
         return;
     }
-    if (handle_screen_change(event, events))
+    if (handle_screen_change(event, events) || handle_work_area_event(event, events))
         return;
     TopLevel const handle = find(event.xany.window);
     if (handle == NoTopLevel)

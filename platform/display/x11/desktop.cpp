@@ -22,6 +22,8 @@ void Backend::init_randr()
         return;
     m_randr_asked = true;
     int error_base = 0;
+    // The root's properties and its windows coming and going tell of panels (work_area.cpp).
+    XSelectInput(m_display, m_root, PropertyChangeMask | SubstructureNotifyMask);
     if (XRRQueryExtension(m_display, &m_randr_event_base, &error_base)) {
         XRRSelectInput(m_display, m_root, RRScreenChangeNotifyMask);
         read_monitors();
@@ -127,6 +129,7 @@ bool Backend::handle_screen_change(XEvent& event, Events& events)
     XRRUpdateConfiguration(&event);
     int const new_height = screen_size().cy;
     read_monitors();
+    m_work_areas.reset();
     if (new_height != old_height) {
         for (auto& [handle, window] : m_windows) {
             window.rect.y += new_height - old_height;
