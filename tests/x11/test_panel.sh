@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The bar beside a panel that reserves a strip of the screen: dragged onto the panel it
 # stops at the panel's edge, with no window manager (the panel's strut says where) and
-# under openbox (its _NET_WORKAREA says it); and a bar saved off the screen starts on it.
+# under openbox (its _NET_WORKAREA says it); a bar saved off the screen starts on it, and
+# one wider than the screen starts at its left edge.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 x11_begin panel "${1:-}"
@@ -84,4 +85,18 @@ back_on_screen() {
 }
 wait_until 5 back_on_screen || fail "saved at x 5000, the bar started at $GX,$GY (${GW}x$GH)"
 screenshot back_from_off_screen
+
+# At 192 dpi the bar is wider than the screen: it starts at the left edge, where its text
+# begins, not with its right end against the right edge.
+close_from_menu
+cnf_set "$WORK/orvel.cnf" $OFF_X 500
+xrdb -merge <<<"Xft.dpi: 192"
+start_orvel
+wait_for_window 20
+wide_at_left() {
+    frame_geometry "$WID"
+    ((GX == 0 && GW > SCREEN_W))
+}
+wait_until 5 wide_at_left || fail "at 192 dpi the bar is ${GW} px wide at $GX,$GY"
+screenshot wider_than_the_screen
 note "PASS"
