@@ -1,62 +1,14 @@
-// The work area of each monitor: the monitor less the panels and docks along its edges.
-// With one monitor the window manager's _NET_WORKAREA says it; the struts that panels
-// reserve (_NET_WM_STRUT_PARTIAL, or the older _NET_WM_STRUT) say it for each monitor, and
-// with no window manager at all.
+// The work area of each monitor, read from the server: the window manager's _NET_WORKAREA,
+// and the struts that panels and docks reserve (_NET_WM_STRUT_PARTIAL, or the older
+// _NET_WM_STRUT), which also tell it with no window manager at all. Read when first asked
+// for, and again after an event that may change it.
 #include "display/x11/backend.h"
+#include "display/x11/struts.h"
 
 #include <X11/Xatom.h>
 #include <algorithm>
 
 namespace display::x11 {
-
-namespace {
-
-    // A rectangle by its edges, X coordinates (y grows downward).
-    struct Edges {
-        long left, top, right, bottom;
-        bool empty() const { return right <= left || bottom <= top; }
-    };
-
-    // A strut: how far a panel reaches in from each edge of the screen, and along which part
-    // of that edge (from, to; inclusive).
-    struct Strut {
-        long reach[4] {}; // left, right, top, bottom
-        long from[4] {};
-        long to[4] {};
-    };
-
-    enum Side { Left, Right, Top, Bottom };
-
-    bool overlaps(long from, long to, long start, long end) { return from < end && to >= start; }
-
-    // A panel narrows a monitor when its inner edge falls inside the monitor, on rows or
-    // columns the monitor has. One that covers the monitor wholly belongs to a monitor
-    // beyond it (the strut counts from the screen's edge, across the monitors between).
-    void apply(Strut const& strut, Edges const& monitor, Edges& work, long screen_cx, long screen_cy)
-    {
-        if (strut.reach[Left] > 0 && overlaps(strut.from[Left], strut.to[Left], monitor.top, monitor.bottom)) {
-            long const edge = strut.reach[Left];
-            if (edge > monitor.left && edge < monitor.right)
-                work.left = std::max(work.left, edge);
-        }
-        if (strut.reach[Right] > 0 && overlaps(strut.from[Right], strut.to[Right], monitor.top, monitor.bottom)) {
-            long const edge = screen_cx - strut.reach[Right];
-            if (edge > monitor.left && edge < monitor.right)
-                work.right = std::min(work.right, edge);
-        }
-        if (strut.reach[Top] > 0 && overlaps(strut.from[Top], strut.to[Top], monitor.left, monitor.right)) {
-            long const edge = strut.reach[Top];
-            if (edge > monitor.top && edge < monitor.bottom)
-                work.top = std::max(work.top, edge);
-        }
-        if (strut.reach[Bottom] > 0 && overlaps(strut.from[Bottom], strut.to[Bottom], monitor.left, monitor.right)) {
-            long const edge = screen_cy - strut.reach[Bottom];
-            if (edge > monitor.top && edge < monitor.bottom)
-                work.bottom = std::min(work.bottom, edge);
-        }
-    }
-
-}
 
 std::vector<Rect> Backend::work_areas() const
 {
@@ -69,31 +21,23 @@ std::vector<Rect> Backend::work_areas() const
 std::vector<Rect> Backend::read_work_areas()
 {
     Size const screen = screen_size();
-    std::vector<Rect> const wholes = monitors();
     auto longs = [](Property const& p) { return reinterpret_cast<long const*>(p.bytes.data()); };
+    std::vector<Rect> monitors_x;
+    for (Rect const& m : monitors())
+        monitors_x.push_back({ m.x, screen.cy - m.y - m.cy, m.cx, m.cy });
 
-    std::vector<Edges> monitor_edges;
-    for (Rect const& m : wholes)
-        monitor_edges.push_back({ m.x, screen.cy - m.y - m.cy, m.x + m.cx, screen.cy - m.y });
-    std::vector<Edges> work = monitor_edges;
-
-    // _NET_WORKAREA is one rectangle for the whole screen, so it is exact only for one monitor.
-    if (work.size() == 1) {
-        long desktop = 0;
-        if (auto current = read_property(m_root, m_atoms.net_current_desktop, 1, false, XA_CARDINAL);
-            current && current->format == 32 && current->count == 1)
-            desktop = longs(*current)[0];
-        auto area = read_property(m_root, m_atoms.net_workarea, 4 * 64, false, XA_CARDINAL);
-        if (area && area->format == 32 && area->count >= 4) {
-            if (desktop < 0 || static_cast<unsigned long>(desktop) >= area->count / 4)
-                desktop = 0;
-            long const* a = longs(*area) + 4 * desktop;
-            Edges const given { a[0], a[1], a[0] + a[2], a[1] + a[3] };
-            Edges const both { std::max(work[0].left, given.left), std::max(work[0].top, given.top),
-                std::min(work[0].right, given.right), std::min(work[0].bottom, given.bottom) };
-            if (!both.empty())
-                work[0] = both;
-        }
+    std::optional<Rect> manager_area;
+    long desktop = 0;
+    if (auto current = read_property(m_root, m_atoms.net_current_desktop, 1, false, XA_CARDINAL);
+        current && current->format == 32 && current->count == 1)
+        desktop = longs(*current)[0];
+    if (auto area = read_property(m_root, m_atoms.net_workarea, 4 * 64, false, XA_CARDINAL);
+        area && area->format == 32 && area->count >= 4) {
+        if (desktop < 0 || static_cast<unsigned long>(desktop) >= area->count / 4)
+            desktop = 0;
+        long const* a = longs(*area) + 4 * desktop;
+        manager_area
+            = Rect { static_cast<int>(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2]), static_cast<int>(a[3]) };
     }
 
     // The panels: the manager's clients, or with no manager the windows on the root.
@@ -111,42 +55,31 @@ std::vector<Rect> Backend::read_work_areas()
             XFree(children);
         }
     }
+    std::vector<Strut> struts;
     for (::Window w : windows) {
         if (m_lost)
             break;
         if (find(w) != NoTopLevel || w == m_utility)
             continue;
-        auto partial = read_property(w, m_atoms.net_wm_strut_partial, 12, false, XA_CARDINAL);
-        bool const has_partial = partial && partial->format == 32 && partial->count == 12;
-        auto plain = has_partial ? std::nullopt : read_property(w, m_atoms.net_wm_strut, 4, false, XA_CARDINAL);
-        bool const has_plain = plain && plain->format == 32 && plain->count == 4;
-        if (!has_partial && !has_plain)
+        auto value = read_property(w, m_atoms.net_wm_strut_partial, 12, false, XA_CARDINAL);
+        if (!value || value->format != 32 || value->count != 12)
+            value = read_property(w, m_atoms.net_wm_strut, 4, false, XA_CARDINAL);
+        if (!value || value->format != 32)
             continue;
+        auto strut = strut_from(longs(*value), value->count, screen);
         XWindowAttributes attributes {};
-        if (!XGetWindowAttributes(m_display, w, &attributes))
+        if (!strut || !XGetWindowAttributes(m_display, w, &attributes))
             continue;
         // A panel that changes its strut without a window manager to tell us.
         if (!(attributes.your_event_mask & PropertyChangeMask))
             XSelectInput(m_display, w, attributes.your_event_mask | PropertyChangeMask);
-        if (attributes.map_state != IsViewable)
-            continue;
-        Strut strut;
-        long const* v = longs(has_partial ? *partial : *plain);
-        for (int side = 0; side < 4; ++side) {
-            strut.reach[side] = v[side];
-            strut.from[side] = has_partial ? v[4 + 2 * side] : 0;
-            strut.to[side] = has_partial ? v[5 + 2 * side] : (side < 2 ? screen.cy : screen.cx) - 1;
-        }
-        for (std::size_t i = 0; i < work.size(); ++i)
-            apply(strut, monitor_edges[i], work[i], screen.cx, screen.cy);
+        if (attributes.map_state == IsViewable)
+            struts.push_back(*strut);
     }
 
     std::vector<Rect> result;
-    for (std::size_t i = 0; i < work.size(); ++i) {
-        Edges const& e = work[i].empty() ? monitor_edges[i] : work[i];
-        result.push_back({ static_cast<int>(e.left), static_cast<int>(screen.cy - e.bottom),
-            static_cast<int>(e.right - e.left), static_cast<int>(e.bottom - e.top) });
-    }
+    for (Rect const& w : narrow_monitors(screen, monitors_x, struts, manager_area))
+        result.push_back({ w.x, screen.cy - w.y - w.cy, w.cx, w.cy });
     return result;
 }
 
