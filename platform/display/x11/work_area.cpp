@@ -80,6 +80,7 @@ std::vector<Rect> Backend::read_work_areas()
     std::vector<Rect> result;
     for (Rect const& w : narrow_monitors(screen, monitors_x, struts, manager_area))
         result.push_back({ w.x, screen.cy - w.y - w.cy, w.cx, w.cy });
+    wake_if_events_queued(); // events read in with the answers
     return result;
 }
 
