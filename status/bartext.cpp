@@ -8,6 +8,8 @@
 //   Swap     the swap file's size      UpTime  days, hours, minutes
 //   X:       the chosen drive's free space
 //   Mail     the message count, when the last check changed it to more than 0
+//
+// The byte counts and the up time are 64-bit, so today's memory and disks show whole.
 #include "status/bartext.h"
 
 #include "bar/bar.h"
@@ -18,6 +20,7 @@
 #include "shell/text.h"
 #include "status/probes.h"
 
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 
@@ -121,32 +124,77 @@ static Units current_units()
     }
 }
 
-// "label" followed by the scaled count and the unit letter.
-template <std::size_t N> static void format_bytes(CHAR (&out)[N], char const* label, ULONG count, Units const& units)
+static char* format_unsigned(char* out, std::uint64_t value)
 {
-    static_assert(N >= 40, "the longest label, 4294967295 and the unit");
+    char digits[20];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value);
+    while (n)
+        *out++ = digits[--n];
+    return out;
+}
+
+// count / 2^shift with one decimal or none, rounded as "%.1f" or "%.0f" rounds the exact
+// quotient: to the nearest, a tie to the even neighbour. No step can overflow.
+static char* format_scaled(char* out, std::uint64_t count, unsigned shift, bool fDecimal)
+{
+    std::uint64_t const mask = shift ? (1ull << shift) - 1 : 0;
+    std::uint64_t whole = count >> shift;
+    std::uint64_t rest = count & mask;
+    unsigned tenth = 0;
+    if (fDecimal) {
+        rest *= 10; // rest < 2^shift, at most 2^20
+        tenth = static_cast<unsigned>(rest >> shift);
+        rest &= mask;
+    }
+    if (shift > 0) {
+        std::uint64_t const half = 1ull << (shift - 1);
+        bool const odd = fDecimal ? (tenth & 1) : (whole & 1);
+        if (rest > half || (rest == half && odd)) {
+            if (!fDecimal || ++tenth == 10) {
+                tenth = 0;
+                ++whole;
+            }
+        }
+    }
+    out = format_unsigned(out, whole);
+    if (fDecimal) {
+        *out++ = '.';
+        *out++ = static_cast<char>('0' + tenth);
+    }
+    return out;
+}
+
+// "label" followed by the scaled count and the unit letter.
+template <std::size_t N>
+static void format_bytes(CHAR (&out)[N], char const* label, ULONGLONG count, Units const& units)
+{
+    static_assert(N >= 40, "the longest label, 18446744073709551615 and the unit");
     CopyText(out, label);
-    char* p = FormatScaled(out + std::strlen(out), count, units.uShift, units.fDecimal);
+    char* p = format_scaled(out + std::strlen(out), count, units.uShift, units.fDecimal);
     *p++ = units.chUnit;
     *p = '\0';
 }
 
-static void format_uptime(ULONG ulMs)
+static void format_uptime(ULONGLONG ullMs)
 {
-    ULONG ulSeconds = ulMs / 1000;
-    ULONG ulTotalMinutes = ulSeconds / 60;
-    ULONG ulMinutes = ulTotalMinutes % 60;
-    ULONG ulTotalHours = ulTotalMinutes / 60;
-    ULONG ulDays = ulTotalHours / 24;
-    ULONG ulHours = ulTotalHours % 24;
+    ULONGLONG ullSeconds = ullMs / 1000;
+    ULONGLONG ullTotalMinutes = ullSeconds / 60;
+    ULONGLONG ullMinutes = ullTotalMinutes % 60;
+    ULONGLONG ullTotalHours = ullTotalMinutes / 60;
+    ULONGLONG ullDays = ullTotalHours / 24;
+    ULONGLONG ullHours = ullTotalHours % 24;
     CopyText(szUptime, "UpTime: ");
-    char* p = FormatDecimal(szUptime + std::strlen(szUptime), ulDays);
+    char* p = format_unsigned(szUptime + std::strlen(szUptime), ullDays);
     *p++ = 'd';
     *p++ = ' ';
-    p = FormatDecimal(p, ulHours);
+    p = format_unsigned(p, ullHours);
     *p++ = 'h';
     *p++ = ' ';
-    p = FormatDecimal(p, ulMinutes);
+    p = format_unsigned(p, ullMinutes);
     *p++ = 'm';
     *p = '\0';
 }
@@ -202,12 +250,12 @@ void BarText()
 
     Units units = current_units();
     if (myset.fShowVMem) {
-        format_bytes(szVMem, "VMem: ", aulSysInfo[QSV_TOTAVAILMEM - 1], units);
+        format_bytes(szVMem, "VMem: ", aullSysInfo[QSV_TOTAVAILMEM - 1], units);
         append_item(szVMem);
     }
     if (myset.fShowPMem) {
         QueryFreePhysicalMemory();
-        format_bytes(szPMem, " PMem: ", ulFPM, units);
+        format_bytes(szPMem, " PMem: ", ullFPM, units);
         append_item(szPMem);
     }
     if (myset.fShowSwap) {
@@ -215,7 +263,7 @@ void BarText()
         append_item(szSwap);
     }
     if (myset.fShowUptime) {
-        format_uptime(aulSysInfo[QSV_MS_COUNT - 1]);
+        format_uptime(aullSysInfo[QSV_MS_COUNT - 1]);
         append_item(szUptime);
     }
     // The label's letter ends the item's text when it is zero: a damaged record shows nothing.

@@ -3,7 +3,10 @@
 
 #include "pm/types.h"
 
-inline constexpr int BarTextSize = 120;
+// The longest text, every item on with 20-digit counts in whole bytes (a damaged unit
+// setting), the up time of a 64-bit millisecond count and a ten-digit mail count, is 180
+// characters.
+inline constexpr int BarTextSize = 184;
 extern CHAR szBar[BarTextSize]; // the composed text, always beginning with a blank
 extern CHAR szOldBar[BarTextSize]; // snapshot taken before a recomposition a user action causes
 

@@ -9,7 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-ULONG ulFPM = 0;
+ULONGLONG ullFPM = 0;
+ULONGLONG aullSysInfo[QSV_MAX];
 
 // The line buffer of ScanSystemConfig; the value it returns points into it.
 static CHAR Buffer[500];
@@ -18,25 +19,24 @@ static char upper_letter(char c) { return c >= 'a' && c <= 'z' ? static_cast<cha
 
 static bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// 4294967295 for 4 GiB or more. 0 when the drive cannot be asked, or reports a zero sector
-// or unit size, which would leave nothing to multiply (or divide by).
-ULONG free_space(char drive)
+// 0 when the drive cannot be asked, or reports a zero sector or unit size, which would leave
+// nothing to multiply; a product beyond 64 bits saturates.
+ULONGLONG free_space(char drive)
 {
-    FSALLOCATE fsa;
+    FSALLOCATEL fsa;
     std::memset(&fsa, 0, sizeof fsa);
     DosError(FERR_DISABLEHARDERR);
     ULONG ulDrive = static_cast<ULONG>(upper_letter(drive) - 64);
-    APIRET rc = DosQueryFSInfo(ulDrive, FSIL_ALLOC, &fsa, sizeof fsa);
+    APIRET rc = DosQueryFSInfo(ulDrive, FSIL_ALLOCL, &fsa, sizeof fsa);
     DosError(FERR_ENABLEHARDERR);
     if (rc != NO_ERROR || fsa.cSectorUnit == 0 || fsa.cbSector == 0)
         return 0;
-    ULONG u = fsa.cUnitAvail;
-    ULONG s = fsa.cSectorUnit;
-    ULONG b = fsa.cbSector;
-    // u * s * b >= 2^32, asked without overflowing: 2^30 is a quarter of 2^32.
-    if (u / 4 >= (1073741824u / s) / b)
-        return 4294967295u;
-    return u * s * b;
+    ULONGLONG unit = 0;
+    ULONGLONG bytes = 0;
+    if (__builtin_mul_overflow(fsa.cSectorUnit, static_cast<ULONGLONG>(fsa.cbSector), &unit)
+        || __builtin_mul_overflow(fsa.cUnitAvail, unit, &bytes))
+        return ~0ull;
+    return bytes;
 }
 
 static bool is_cdfs(char const* name)
@@ -67,13 +67,13 @@ int check_drive(char drive)
 
 // The search handle is neither continued nor closed; a file not found leaves the zeroed
 // record, so its size reads 0.
-ULONG file_size(PCSZ name)
+ULONGLONG file_size(PCSZ name)
 {
-    FILEFINDBUF3 ffb;
+    FILEFINDBUF3L ffb;
     std::memset(&ffb, 0, sizeof ffb);
     HDIR hdir = HDIR_SYSTEM;
     ULONG cFound = 1;
-    DosFindFirst(name, &hdir, FILE_NORMAL, &ffb, sizeof ffb, &cFound, FIL_STANDARD);
+    DosFindFirst(name, &hdir, FILE_NORMAL, &ffb, sizeof ffb, &cFound, FIL_STANDARDL);
     return ffb.cbFile;
 }
 
@@ -120,7 +120,11 @@ char* ScanSystemConfig(HAB habCaller, PCSZ key)
     return nullptr;
 }
 
-void QuerySystemInfo() { DosQuerySysInfo(QSV_MAX_PATH_LENGTH, QSV_FOREGROUND_PROCESS, aulSysInfo, sizeof aulSysInfo); }
+void QuerySystemInfo()
+{
+    DosQuerySysInfo(QSV_MAX_PATH_LENGTH, QSV_FOREGROUND_PROCESS, aulSysInfo, sizeof aulSysInfo);
+    DosQuerySysInfoL(QSV_MAX_PATH_LENGTH, QSV_FOREGROUND_PROCESS, aullSysInfo, sizeof aullSysInfo);
+}
 
-// A failed read leaves ulFPM as it was.
-void QueryFreePhysicalMemory() { DosMemAvail(&ulFPM); }
+// A failed read leaves ullFPM as it was.
+void QueryFreePhysicalMemory() { DosMemAvailL(&ullFPM); }

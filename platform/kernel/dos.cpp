@@ -1,10 +1,13 @@
 // The Dos entry points: each checks its arguments, answers with the API's error code when
-// they are bad, and forwards to the kernel in force. Counts are saturated to 32 bits here.
+// they are bad, and forwards to the kernel in force. Counts are saturated to 32 bits here,
+// except in the services that give them whole. The queries that ask a file system run as
+// bounded queries (bounded.h).
 #include "kernel/dos.h"
 
 #include "base/clock.h"
 #include "base/streams.h"
 #include "base/trace.h"
+#include "kernel/bounded.h"
 #include "kernel/host/host.h"
 #include "kernel/kernel.h"
 #include "kernel/record_file.h"
@@ -19,6 +22,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -32,23 +37,55 @@ bool hard_error_popups() { return s_hard_error_popups.load(); }
 
 using kernel::saturate;
 
-APIRET DosQuerySysInfo(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf)
+static bool valid_range(ULONG iStart, ULONG iLast, PVOID pBuf)
 {
     if (iStart < 1 || iStart > QSV_MAX || iLast < iStart || iLast > QSV_MAX || !pBuf) {
         TRACE(Warn, "DosQuerySysInfo: bad range %u..%u", iStart, iLast);
-        return ERROR_INVALID_PARAMETER;
+        return false;
     }
-    ULONG count = iLast - iStart + 1;
-    if (cbBuf < 4 * count)
-        return ERROR_BUFFER_OVERFLOW;
+    return true;
+}
+
+// The values iStart..iLast, whole.
+static kernel::SystemValues query_values(ULONG iStart, ULONG iLast)
+{
     auto& k = kernel::current();
     kernel::SystemValues values = k.system_values();
     auto wanted = [&](ULONG index) { return index >= iStart && index <= iLast; };
     if (wanted(QSV_MS_COUNT))
-        values[QSV_MS_COUNT - 1] = static_cast<ULONG>(k.ms_since_boot() & 0xFFFFFFFFu);
+        values[QSV_MS_COUNT - 1] = k.ms_since_boot();
     if (wanted(QSV_TOTAVAILMEM))
-        values[QSV_TOTAVAILMEM - 1] = saturate(k.total_available_memory().value_or(0));
-    std::memcpy(pBuf, &values[iStart - 1], 4 * count);
+        values[QSV_TOTAVAILMEM - 1] = k.total_available_memory().value_or(0);
+    return values;
+}
+
+// The millisecond count wraps, as a 32-bit counter does; every other count saturates.
+APIRET DosQuerySysInfo(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf)
+{
+    if (!valid_range(iStart, iLast, pBuf))
+        return ERROR_INVALID_PARAMETER;
+    ULONG count = iLast - iStart + 1;
+    if (cbBuf < 4 * count)
+        return ERROR_BUFFER_OVERFLOW;
+    kernel::SystemValues values = query_values(iStart, iLast);
+    auto* out = static_cast<unsigned char*>(pBuf);
+    for (ULONG index = iStart; index <= iLast; ++index) {
+        std::uint64_t value = values[index - 1];
+        ULONG narrow = index == QSV_MS_COUNT ? static_cast<ULONG>(value & 0xFFFFFFFFu) : saturate(value);
+        std::memcpy(out + 4 * (index - iStart), &narrow, 4);
+    }
+    return NO_ERROR;
+}
+
+APIRET DosQuerySysInfoL(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf)
+{
+    if (!valid_range(iStart, iLast, pBuf))
+        return ERROR_INVALID_PARAMETER;
+    ULONG count = iLast - iStart + 1;
+    if (cbBuf < 8 * count)
+        return ERROR_BUFFER_OVERFLOW;
+    kernel::SystemValues values = query_values(iStart, iLast);
+    std::memcpy(pBuf, &values[iStart - 1], 8 * count);
     return NO_ERROR;
 }
 
@@ -62,23 +99,75 @@ APIRET DosQueryCurrentDisk(PULONG pdisknum, PULONG plogical)
     return NO_ERROR;
 }
 
-APIRET DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID pBuf, ULONG cbBuf)
+namespace {
+
+struct FsInfoAnswer {
+    APIRET rc;
+    kernel::FsAllocation allocation;
+};
+
+struct AttachAnswer {
+    APIRET rc;
+    kernel::FsAttachment attachment;
+};
+
+using DriveKey = std::pair<std::uint64_t, ULONG>; // the kernel's serial, the drive
+
+// Never destroyed, like the workers that answer into them.
+kernel::BoundedQueries<DriveKey, FsInfoAnswer>& fs_info_queries()
 {
-    if (infolevel != FSIL_ALLOC)
-        return ERROR_INVALID_LEVEL;
-    if (!pBuf)
-        return ERROR_INVALID_PARAMETER;
-    if (cbBuf < sizeof(FSALLOCATE))
-        return ERROR_BUFFER_OVERFLOW;
+    static auto* s_queries = new kernel::BoundedQueries<DriveKey, FsInfoAnswer>(64);
+    return *s_queries;
+}
+
+kernel::BoundedQueries<DriveKey, AttachAnswer>& attach_queries()
+{
+    static auto* s_queries = new kernel::BoundedQueries<DriveKey, AttachAnswer>(64);
+    return *s_queries;
+}
+
+// A drive's allocation; a late answer is the drive's last one, or ERROR_NOT_READY.
+APIRET query_allocation(ULONG disknum, kernel::FsAllocation& out)
+{
     auto& k = kernel::current();
     if (disknum == 0)
         disknum = k.drive_map().current;
     if (disknum < 1 || disknum > kernel::DriveLetters)
         return ERROR_INVALID_DRIVE;
+    auto answer = fs_info_queries().ask(k, { k.serial(), disknum }, [disknum](kernel::Kernel& asked) {
+        FsInfoAnswer result {};
+        result.rc = asked.fs_info(disknum, result.allocation);
+        return result;
+    });
+    if (!answer.value)
+        return ERROR_NOT_READY;
+    out = answer.value->allocation;
+    return answer.value->rc;
+}
+
+}
+
+APIRET DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID pBuf, ULONG cbBuf)
+{
+    if (infolevel != FSIL_ALLOC && infolevel != FSIL_ALLOCL)
+        return ERROR_INVALID_LEVEL;
+    if (!pBuf)
+        return ERROR_INVALID_PARAMETER;
+    if (cbBuf < (infolevel == FSIL_ALLOC ? sizeof(FSALLOCATE) : sizeof(FSALLOCATEL)))
+        return ERROR_BUFFER_OVERFLOW;
     kernel::FsAllocation allocation {};
-    APIRET rc = k.fs_info(disknum, allocation);
+    APIRET rc = query_allocation(disknum, allocation);
     if (rc != NO_ERROR)
         return rc;
+    if (infolevel == FSIL_ALLOCL) {
+        FSALLOCATEL record {};
+        record.cSectorUnit = allocation.sectors_per_unit;
+        record.cUnit = allocation.units;
+        record.cUnitAvail = allocation.units_available;
+        record.cbSector = saturate(allocation.bytes_per_sector);
+        std::memcpy(pBuf, &record, sizeof record);
+        return NO_ERROR;
+    }
     FSALLOCATE record {};
     record.idFileSystem = 0;
     record.cSectorUnit = saturate(allocation.sectors_per_unit);
@@ -107,10 +196,18 @@ APIRET DosQueryFSAttach(PCSZ pszDeviceName, ULONG, ULONG ulFSAInfoLevel, PFSQBUF
     ULONG drive = drive_of_device(pszDeviceName);
     if (drive == 0)
         return ERROR_INVALID_DRIVE;
-    kernel::FsAttachment attachment {};
-    APIRET rc = kernel::current().fs_attach(drive, attachment);
-    if (rc != NO_ERROR)
-        return rc;
+    // A drive whose file system is late counts as not ready.
+    auto& k = kernel::current();
+    auto answer = attach_queries().ask(k, { k.serial(), drive }, [drive](kernel::Kernel& asked) {
+        AttachAnswer result {};
+        result.rc = asked.fs_attach(drive, result.attachment);
+        return result;
+    });
+    if (!answer.fresh)
+        return ERROR_NOT_READY;
+    if (answer.value->rc != NO_ERROR)
+        return answer.value->rc;
+    kernel::FsAttachment const& attachment = answer.value->attachment;
 
     char name[3] = { static_cast<char>('A' + drive - 1), ':', '\0' };
     std::size_t fsd_length = strnlen(attachment.fsd_name, sizeof attachment.fsd_name - 1);
@@ -149,6 +246,7 @@ constexpr std::size_t max_name_length = 4096;
 struct Search {
     std::vector<kernel::FileEntry> entries;
     std::size_t next { 0 };
+    ULONG level { FIL_STANDARD };
 };
 
 std::mutex s_search_lock;
@@ -193,29 +291,35 @@ bool wanted(kernel::FileEntry const& entry, ULONG attributes)
     return !(entry.attributes & optional & ~attributes);
 }
 
+// The search's last component: what a listing's entries are matched against.
+std::string_view pattern_of(std::string_view name)
+{
+    std::size_t cut = name.find_last_of("\\/:");
+    return cut == std::string_view::npos ? name : name.substr(cut + 1);
+}
+
 // The entries a search names: the matching entries of its directory, or the one
 // file it names.
-APIRET collect(PCSZ search, ULONG attributes, std::vector<kernel::FileEntry>& out)
+APIRET collect(kernel::Kernel& k, PCSZ search, ULONG attributes, std::vector<kernel::FileEntry>& out)
 {
     std::string_view name = search;
-    std::size_t cut = name.find_last_of("\\/:");
-    std::string_view pattern = cut == std::string_view::npos ? name : name.substr(cut + 1);
+    std::string_view pattern = pattern_of(name);
     if (!has_wild_cards(pattern)) {
         kernel::FileEntry entry {};
-        APIRET rc = kernel::current().find_file(search, entry);
+        APIRET rc = k.find_file(search, entry);
         if (rc == NO_ERROR && wanted(entry, attributes))
             out.push_back(entry);
         return rc == ERROR_FILE_NOT_FOUND ? NO_ERROR : rc;
     }
     // "X:" alone is that drive's current directory, as is an empty directory part.
-    std::string_view folder = cut == std::string_view::npos ? std::string_view {} : name.substr(0, cut + 1);
+    std::string_view folder = name.substr(0, name.size() - pattern.size());
     bool const current = folder.empty() || folder.back() == ':';
     char dir[max_name_length];
     if (folder.size() + 2 > sizeof dir)
         return ERROR_INVALID_NAME;
     std::snprintf(dir, sizeof dir, "%.*s%s", static_cast<int>(folder.size()), folder.data(), current ? "." : "");
     std::vector<kernel::FileEntry> listing;
-    APIRET rc = kernel::current().list_directory(dir, listing);
+    APIRET rc = k.list_directory(dir, listing);
     if (rc != NO_ERROR)
         return rc;
     for (auto const& entry : listing)
@@ -224,9 +328,60 @@ APIRET collect(PCSZ search, ULONG attributes, std::vector<kernel::FileEntry>& ou
     return NO_ERROR;
 }
 
+struct FindAnswer {
+    APIRET rc;
+    std::vector<kernel::FileEntry> entries;
+};
+
+using FindKey = std::tuple<std::uint64_t, std::string, ULONG>; // the kernel's serial, the search, its attributes
+
+// A lookup of one file (the swap file, at every refresh) keeps its answer for when it is
+// late; a listing keeps few, as they can be large, and gives none when late.
+kernel::BoundedQueries<FindKey, FindAnswer>& lookup_queries()
+{
+    static auto* s_queries = new kernel::BoundedQueries<FindKey, FindAnswer>(64);
+    return *s_queries;
+}
+
+kernel::BoundedQueries<FindKey, FindAnswer>& listing_queries()
+{
+    static auto* s_queries = new kernel::BoundedQueries<FindKey, FindAnswer>(4);
+    return *s_queries;
+}
+
+APIRET collect_bounded(PCSZ search, ULONG attributes, std::vector<kernel::FileEntry>& out)
+{
+    bool const one_file = !has_wild_cards(pattern_of(search));
+    auto& queries = one_file ? lookup_queries() : listing_queries();
+    auto& k = kernel::current();
+    std::string spec = search;
+    auto answer = queries.ask(k, { k.serial(), spec, attributes }, [spec, attributes](kernel::Kernel& asked) {
+        FindAnswer result {};
+        result.rc = collect(asked, spec.c_str(), attributes, result.entries);
+        return result;
+    });
+    if (!answer.value || (!answer.fresh && !one_file))
+        return ERROR_NOT_READY;
+    out = answer.value->entries;
+    return answer.value->rc;
+}
+
+// The size fields of a record: whole in the L form, saturated otherwise.
+template <class Record> void set_sizes(Record& record, std::uint64_t size)
+{
+    std::uint64_t allocated = size > UINT64_MAX - 4095 ? size : (size + 4095) / 4096 * 4096;
+    if constexpr (std::is_same_v<Record, FILEFINDBUF3L>) {
+        record.cbFile = size;
+        record.cbFileAlloc = allocated;
+    } else {
+        record.cbFile = saturate(size);
+        record.cbFileAlloc = saturate(allocated);
+    }
+}
+
 // Fills the buffer with as many of the search's entries as it and the count allow, each
 // record aligned to 4 bytes and chained by oNextEntryOffset.
-APIRET hand_out(Search& search, PVOID buffer, ULONG cbBuf, PULONG pcFileNames)
+template <class Record> APIRET hand_out_records(Search& search, PVOID buffer, ULONG cbBuf, PULONG pcFileNames)
 {
     ULONG const wanted_count = *pcFileNames;
     *pcFileNames = 0;
@@ -234,17 +389,16 @@ APIRET hand_out(Search& search, PVOID buffer, ULONG cbBuf, PULONG pcFileNames)
         return ERROR_NO_MORE_FILES;
     auto* bytes = static_cast<char*>(buffer);
     std::size_t used = 0;
-    FILEFINDBUF3* previous = nullptr;
+    Record* previous = nullptr;
     while (*pcFileNames < wanted_count && search.next < search.entries.size()) {
         auto const& entry = search.entries[search.next];
         std::size_t name_length = strnlen(entry.name, sizeof entry.name - 1);
-        std::size_t size = offsetof(FILEFINDBUF3, achName) + name_length + 1;
+        std::size_t size = offsetof(Record, achName) + name_length + 1;
         if (used + size > cbBuf)
             break;
-        auto* found = reinterpret_cast<FILEFINDBUF3*>(bytes + used);
-        std::memset(found, 0, offsetof(FILEFINDBUF3, achName));
-        found->cbFile = saturate(entry.size);
-        found->cbFileAlloc = saturate((entry.size + 4095) / 4096 * 4096);
+        auto* found = reinterpret_cast<Record*>(bytes + used);
+        std::memset(found, 0, offsetof(Record, achName));
+        set_sizes(*found, entry.size);
         found->attrFile = entry.attributes;
         found->cchName = static_cast<UCHAR>(name_length);
         std::memcpy(found->achName, entry.name, name_length);
@@ -260,6 +414,12 @@ APIRET hand_out(Search& search, PVOID buffer, ULONG cbBuf, PULONG pcFileNames)
     return *pcFileNames ? NO_ERROR : ERROR_BUFFER_OVERFLOW;
 }
 
+APIRET hand_out(Search& search, PVOID buffer, ULONG cbBuf, PULONG pcFileNames)
+{
+    return search.level == FIL_STANDARDL ? hand_out_records<FILEFINDBUF3L>(search, buffer, cbBuf, pcFileNames)
+                                         : hand_out_records<FILEFINDBUF3>(search, buffer, cbBuf, pcFileNames);
+}
+
 }
 
 // A name without wild cards finds that one entry; with '*' or '?' in its last component it
@@ -267,17 +427,20 @@ APIRET hand_out(Search& search, PVOID buffer, ULONG cbBuf, PULONG pcFileNames)
 APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf, PULONG pcFileNames,
     ULONG ulInfoLevel)
 {
-    if (ulInfoLevel != FIL_STANDARD)
+    if (ulInfoLevel != FIL_STANDARD && ulInfoLevel != FIL_STANDARDL)
         return ERROR_INVALID_LEVEL;
     if (!pszFileSpec || !*pszFileSpec || !phdir || !pfindbuf || !pcFileNames || *pcFileNames == 0)
         return ERROR_INVALID_PARAMETER;
-    if (cbBuf < offsetof(FILEFINDBUF3, achName) + 1)
+    std::size_t const header
+        = ulInfoLevel == FIL_STANDARD ? offsetof(FILEFINDBUF3, achName) : offsetof(FILEFINDBUF3L, achName);
+    if (cbBuf < header + 1)
         return ERROR_BUFFER_OVERFLOW;
     std::lock_guard guard(s_search_lock);
     if (*phdir != HDIR_CREATE && *phdir != HDIR_SYSTEM && !s_searches->count(*phdir))
         return ERROR_INVALID_HANDLE;
     Search search;
-    APIRET rc = collect(pszFileSpec, flAttribute, search.entries);
+    search.level = ulInfoLevel;
+    APIRET rc = collect_bounded(pszFileSpec, flAttribute, search.entries);
     if (rc == NO_ERROR && search.entries.empty())
         rc = ERROR_NO_MORE_FILES;
     if (rc == NO_ERROR)
@@ -365,6 +528,17 @@ APIRET DosFreeMem(PVOID pb)
             return ERROR_INVALID_PARAMETER;
     }
     std::free(pb);
+    return NO_ERROR;
+}
+
+APIRET DosMemAvailL(PULONGLONG pullAvailMem)
+{
+    if (!pullAvailMem)
+        return ERROR_INVALID_PARAMETER;
+    auto available = kernel::current().free_physical_memory();
+    if (!available)
+        return ERROR_ACCESS_DENIED;
+    *pullAvailMem = *available;
     return NO_ERROR;
 }
 

@@ -5,10 +5,13 @@
 #include "kernel/dos.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,9 +20,13 @@ namespace kernel {
 
 inline constexpr ULONG DriveLetters = 26;
 
-// Element k-1 holds system value k. QSV_MS_COUNT and QSV_TOTAVAILMEM are filled in by the
-// Dos layer from ms_since_boot() and total_available_memory().
-using SystemValues = std::array<ULONG, QSV_MAX>;
+// Element k-1 holds system value k, whole; the Dos layer narrows them for DosQuerySysInfo.
+// QSV_MS_COUNT and QSV_TOTAVAILMEM are filled in by the Dos layer from ms_since_boot() and
+// total_available_memory().
+using SystemValues = std::array<std::uint64_t, QSV_MAX>;
+
+// How long the Dos layer waits for a query that can block on a file system.
+inline constexpr std::chrono::milliseconds ProbeBound { 200 };
 
 struct DriveMap {
     ULONG current; // 1 A:, 2 B:, 3 C: ...
@@ -60,7 +67,16 @@ struct Country {
 
 class Kernel {
 public:
+    Kernel()
+        : m_serial(next_serial())
+    {
+    }
     virtual ~Kernel() = default;
+    Kernel(Kernel const&) = delete;
+    Kernel& operator=(Kernel const&) = delete;
+
+    // Tells kernels apart for the answers kept for them, though one may take a gone one's address.
+    std::uint64_t serial() const { return m_serial; }
 
     // The fixed system values (boot drive, page size, version ...), all 25 of them.
     virtual SystemValues system_values() = 0;
@@ -90,6 +106,43 @@ public:
     // The host path an OS/2 name stands for (its last component need not exist), for
     // starting programs; a kernel without host files has none.
     virtual APIRET host_path_of(PCSZ, std::string&) { return ERROR_FILE_NOT_FOUND; }
+
+    // fs_info, fs_attach, find_file and list_directory run on worker threads that the caller
+    // waits for this long at most (see bounded.h).
+    virtual std::chrono::milliseconds probe_bound() { return ProbeBound; }
+
+    // A worker's query is inside this kernel between these two calls.
+    void enter_query()
+    {
+        std::lock_guard guard(m_queries_lock);
+        ++m_queries;
+    }
+    void leave_query()
+    {
+        std::lock_guard guard(m_queries_lock);
+        if (--m_queries == 0)
+            m_queries_left.notify_all();
+    }
+
+protected:
+    // For a kernel's destructor: a query that a worker still runs on it must return first.
+    void wait_for_queries()
+    {
+        std::unique_lock guard(m_queries_lock);
+        m_queries_left.wait(guard, [this] { return m_queries == 0; });
+    }
+
+private:
+    static std::uint64_t next_serial()
+    {
+        static std::atomic<std::uint64_t> s_serials { 0 };
+        return ++s_serials;
+    }
+
+    std::uint64_t const m_serial;
+    std::mutex m_queries_lock;
+    std::condition_variable m_queries_left;
+    unsigned m_queries { 0 };
 };
 
 // The kernel in force: the host kernel unless a test installed another.

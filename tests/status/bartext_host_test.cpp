@@ -8,7 +8,6 @@
 #include "shell/text.h"
 #include "status/bartext.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -39,7 +38,6 @@ double meminfo_mib(char const* field)
 // Near, within a share of the value or an absolute slack, for values that move.
 void expect_near_mib(char const* what, double shown, double actual)
 {
-    actual = std::min(actual, 4294967295.0 / 1048576.0);
     EXPECT_NEAR(shown, actual, std::max(64.0, actual * 0.05)) << what;
 }
 
@@ -113,7 +111,7 @@ TEST(BarTextHost, ItemsAgreeWithTheSystem)
 
     double uptime_s = 0;
     std::ifstream("/proc/uptime") >> uptime_s;
-    double uptime_min = std::fmod(uptime_s * 1000, 4294967296.0) / 60000;
+    double uptime_min = uptime_s / 60;
     EXPECT_NEAR((days * 24.0 + hours) * 60 + minutes, uptime_min, 1.5);
 
     struct statvfs st;

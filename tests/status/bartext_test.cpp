@@ -158,8 +158,11 @@ TEST_F(BarTextTest, UpTime)
         { 90061000, "UpTime: 1d 1h 1m" },
         { 200000000, "UpTime: 2d 7h 33m" },
         { 4294967295u, "UpTime: 49d 17h 2m" },
-        { 4294967296u, "UpTime: 0d 0h 0m" }, // the count has wrapped
-        { 4294967296u + 90061000, "UpTime: 1d 1h 1m" },
+        // A 32-bit count wraps here; the 64-bit one goes on.
+        { 4294967296u, "UpTime: 49d 17h 2m" },
+        { 4294967296u + 90061000, "UpTime: 50d 18h 3m" },
+        { 60ull * 86400000, "UpTime: 60d 0h 0m" },
+        { 3650ull * 86400000 + 3599999, "UpTime: 3650d 0h 59m" },
     };
     myset.fShowUptime = 1;
     for (auto const& row : rows) {
@@ -196,15 +199,15 @@ TEST_F(BarTextTest, Units)
     }
 }
 
-TEST_F(BarTextTest, MissingSwapFileAndFullDrive)
+TEST_F(BarTextTest, MissingSwapFileAndLargeDrive)
 {
     myset.fShowSwap = 1;
     myset.fShowDisk = 1;
     fake.set_drive('C', kernel::FakeKernel::Drive::disk("HPFS", 1ull << 21));
     myset.ulUnits = 2;
-    EXPECT_EQ(compose(), " Swap: 0.0M C: 4096.0M  ");
+    EXPECT_EQ(compose(), " Swap: 0.0M C: 8192.0M  ");
     myset.ulUnits = 1;
-    EXPECT_EQ(compose(), " Swap: 0K C: 4194304K  ");
+    EXPECT_EQ(compose(), " Swap: 0K C: 8388608K  ");
     myset.chDrive = 'q'; // shown as stored; no such drive
     EXPECT_EQ(compose(), " Swap: 0K q: 0K  ");
     myset.chDrive = 0; // a damaged record: the item ends at its zero letter
@@ -237,6 +240,48 @@ TEST_F(BarTextTest, MailStep)
         EXPECT_EQ(compose(), row.text) << row.old_count << " -> " << row.count;
         EXPECT_EQ(hcbm, row.button) << row.old_count << " -> " << row.count;
         EXPECT_EQ(button(), row.button) << row.old_count << " -> " << row.count;
+    }
+}
+
+// A drive with `bytes` free in units of one byte.
+kernel::FakeKernel::Drive drive_of_bytes(std::uint64_t bytes)
+{
+    auto drive = kernel::FakeKernel::Drive::disk("HPFS", 0);
+    drive.allocation = { 1, bytes, bytes, 1 };
+    return drive;
+}
+
+// Every figure from the same 64-bit count: past 4 GiB, past 2^40 and at the very top.
+TEST_F(BarTextTest, FiguresBeyondThirtyTwoBits)
+{
+    struct Row {
+        std::uint64_t bytes;
+        LONG units;
+        char const* figure;
+    } const rows[] = {
+        { 12992275456ull, 2, "12390.4M" }, // 12687769 kB available
+        { 12992275456ull, 1, "12687769K" },
+        { 4294967296ull, 2, "4096.0M" },
+        { 4294967296ull, 1, "4194304K" },
+        { 79000002560ull, 2, "75340.3M" },
+        { (1ull << 40) + (1ull << 39), 2, "1572864.0M" },
+        { (1ull << 40) + (1ull << 39), 1, "1610612736K" },
+        { (1ull << 40) + 262144, 2, "1048576.2M" }, // .25: a tie goes to the even tenth
+        { (1ull << 40) + 786432, 2, "1048576.8M" }, // .75
+        { (1ull << 40) + 1536, 1, "1073741826K" }, // 1.5 K above: to even, upwards
+        { ~0ull, 2, "17592186044416.0M" },
+        { ~0ull, 1, "18014398509481984K" },
+        { ~0ull, 0, "18446744073709551615 " },
+    };
+    myset.fShowVMem = myset.fShowPMem = myset.fShowSwap = myset.fShowDisk = 1;
+    for (auto const& row : rows) {
+        myset.ulUnits = row.units;
+        fake.available_memory = row.bytes;
+        fake.physical_memory = row.bytes;
+        fake.set_file_size("C:\\OS2\\SYSTEM\\SWAPPER.DAT", row.bytes);
+        fake.set_drive('C', drive_of_bytes(row.bytes));
+        std::string const f = row.figure;
+        EXPECT_EQ(compose(), " VMem: " + f + "  PMem: " + f + " Swap: " + f + " C: " + f + "  ") << row.bytes;
     }
 }
 
@@ -290,7 +335,7 @@ void longest_inputs(kernel::FakeKernel& fake, base::ManualClock& clock)
     fake.available_memory = 4294967295u;
     fake.physical_memory = 4294967295u;
     fake.set_file_size("C:\\OS2\\SYSTEM\\SWAPPER.DAT", 4294967295u);
-    fake.set_drive('C', kernel::FakeKernel::Drive::disk("HPFS", 0xFFFFFFFFu));
+    fake.set_drive('C', drive_of_bytes(4294967295u));
     clock.set_boot_ms(((49ull * 24 + 16) * 60 + 59) * 60000);
     lOldMessages = 0;
     lMessages = 1234567890;
@@ -310,19 +355,46 @@ TEST_F(BarTextTest, LongestText)
     EXPECT_EQ(compose().size(), 114u);
 }
 
-// Whole bytes in every item make a text longer than szBar: it is cut at the end.
+// Whole bytes in every item, every count at its 64-bit top and the longest up time: the
+// longest text there can be still fits szBar.
 TEST_F(BarTextTest, DamagedUnitsNeverOverflow)
 {
     longest_inputs(fake, clock);
     set_time(2026, 12, 22, 12, 59, 59);
-    std::string const full = " 12/22/2026 12:59:59p VMem: 4294967295   PMem: 4294967295  Swap: 4294967295  "
-                             "UpTime: 49d 16h 59m C: 4294967295  Mail: 1234567890  ";
+    fake.available_memory = ~0ull;
+    fake.physical_memory = ~0ull;
+    fake.set_file_size("C:\\OS2\\SYSTEM\\SWAPPER.DAT", ~0ull);
+    fake.set_drive('C', drive_of_bytes(~0ull));
+    clock.set_boot_ms(~0ull);
+    std::string const count = "18446744073709551615 ";
+    std::string const full = " 12/22/2026 12:59:59p VMem: " + count + "  PMem: " + count + " Swap: " + count
+        + " UpTime: 213503982334d 14h 25m C: " + count + " Mail: 1234567890  ";
+    EXPECT_EQ(full.size(), 180u);
+    EXPECT_LT(full.size(), static_cast<std::size_t>(BarTextSize));
     for (LONG units : { 0, 3, -7, 1000 }) {
         std::memset(szBar, 'x', sizeof szBar);
         myset.ulUnits = units;
-        std::string text = compose();
-        EXPECT_EQ(text, full.substr(0, BarTextSize - 1)) << units;
+        EXPECT_EQ(compose(), full) << units;
     }
+}
+
+// The shown drive stops answering: the bar goes on with its last figure, the clock moves.
+TEST_F(BarTextTest, HungDriveKeepsItsLastFigure)
+{
+    myset.fShowTime = myset.fShowSeconds = myset.fShowDisk = 1;
+    myset.chDrive = 'D';
+    fake.set_drive('D', drive_of_bytes(5ull << 32));
+    EXPECT_EQ(compose(), " 14:05:09 D: 20480.0M  ");
+    fake.hang('D');
+    fake.drive('D') = drive_of_bytes(1);
+    fake.bound = std::chrono::milliseconds(20);
+    set_time(2026, 12, 22, 14, 5, 10);
+    EXPECT_EQ(compose(), " 14:05:10 D: 20480.0M  ");
+    set_time(2026, 12, 22, 14, 5, 11);
+    EXPECT_EQ(compose(), " 14:05:11 D: 20480.0M  ");
+    fake.release();
+    fake.bound = std::chrono::seconds(10);
+    EXPECT_EQ(compose(), " 14:05:11 D: 0.0M  ");
 }
 
 }

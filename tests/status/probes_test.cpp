@@ -1,4 +1,6 @@
-// The probes over the fake kernel: free space, usable drives, file sizes, CONFIG.SYS.
+// The probes over the fake kernel: free space, usable drives, file sizes, CONFIG.SYS, and
+// the probes of a drive whose file system stops answering.
+#include "base/clock.h"
 #include "kernel/fake/fake_kernel.h"
 #include "shell/globals.h"
 #include "status/probes.h"
@@ -24,17 +26,20 @@ Drive with_allocation(std::uint64_t sectors_per_unit, std::uint64_t bytes_per_se
     return drive;
 }
 
-TEST_F(Probes, FreeSpaceSaturatesAtFourGiB)
+TEST_F(Probes, FreeSpace)
 {
     struct Row {
         char const* what;
         Drive drive;
-        ULONG expected;
+        ULONGLONG expected;
     } const rows[] = {
         { "just under 4 GiB", with_allocation(8, 512, 1048575), 4294963200u },
-        { "4 GiB", with_allocation(8, 512, 1048576), 4294967295u },
-        { "far beyond", with_allocation(8, 512, 0xFFFFFFFFu), 4294967295u },
+        { "4 GiB", with_allocation(8, 512, 1048576), 4294967296u },
+        { "79 GB", with_allocation(8, 512, 19287110), 79000002560u },
+        { "beyond 2^40", with_allocation(8, 512, (1u << 28) + 1), (1ull << 40) + 4096 },
+        { "32-bit counts all full", with_allocation(8, 512, 0xFFFFFFFFu), 0xFFFFFFFFull * 4096 },
         { "byte units, all but one byte", with_allocation(1, 1, 0xFFFFFFFFu), 4294967295u },
+        { "beyond 64 bits", with_allocation(1ull << 40, 512, 1ull << 20), ~0ull },
         { "64 KiB units", with_allocation(128, 512, 65535), 65535u * 65536u },
         { "empty", with_allocation(8, 512, 0), 0 },
         { "1 GiB", with_allocation(8, 512, 262144), 1073741824u },
@@ -111,13 +116,15 @@ TEST_F(Probes, FileSize)
     fake.set_file_size("C:\\HIDDEN.DAT", 100, FILE_HIDDEN);
     fake.set_file_size("C:\\SYSTEM.DAT", 100, FILE_SYSTEM);
     fake.set_file_size("C:\\BIG.DAT", 1ull << 33);
+    fake.set_file_size("C:\\HUGE.DAT", (1ull << 41) + 5);
     EXPECT_EQ(file_size("C:\\OS2\\SYSTEM\\SWAPPER.DAT"), 41943040u);
     EXPECT_EQ(file_size("c:\\os2\\system\\swapper.dat"), 41943040u);
     EXPECT_EQ(file_size("C:\\NO\\SUCH.FILE"), 0u);
     EXPECT_EQ(file_size("\\SWAPPER.DAT"), 0u);
     EXPECT_EQ(file_size("C:\\HIDDEN.DAT"), 0u); // FILE_NORMAL does not match it
     EXPECT_EQ(file_size("C:\\SYSTEM.DAT"), 0u);
-    EXPECT_EQ(file_size("C:\\BIG.DAT"), 4294967295u);
+    EXPECT_EQ(file_size("C:\\BIG.DAT"), 1ull << 33);
+    EXPECT_EQ(file_size("C:\\HUGE.DAT"), (1ull << 41) + 5);
 }
 
 struct ScanCase {
@@ -176,18 +183,84 @@ TEST_F(Probes, ScanSystemConfigReadsTheBootDrive)
 
 TEST_F(Probes, SystemValuesAndFreePhysicalMemory)
 {
-    fake.physical_memory = 52428800;
-    QueryFreePhysicalMemory();
-    EXPECT_EQ(ulFPM, 52428800u);
-    fake.physical_memory = std::nullopt;
-    QueryFreePhysicalMemory();
-    EXPECT_EQ(ulFPM, 52428800u); // a failed read keeps the last value
+    base::ManualClock clock;
+    base::set_clock(&clock);
+    struct Row {
+        std::uint64_t physical, available, ms;
+        ULONG narrow_available, narrow_ms; // what the 32-bit values keep of them
+    } const rows[] = {
+        { 52428800, 157286400, 200000000, 157286400, 200000000 },
+        { 12992275456ull, 5ull << 32, 60ull * 86400000, 0xFFFFFFFFu, static_cast<ULONG>(60ull * 86400000) },
+        { (1ull << 40) + 1, (1ull << 41) + 3, 1ull << 45, 0xFFFFFFFFu, 0 },
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.physical);
+        fake.physical_memory = row.physical;
+        fake.available_memory = row.available;
+        clock.set_boot_ms(row.ms);
+        QueryFreePhysicalMemory();
+        EXPECT_EQ(ullFPM, row.physical);
+        fake.physical_memory = std::nullopt;
+        QueryFreePhysicalMemory();
+        EXPECT_EQ(ullFPM, row.physical); // a failed read keeps the last value
 
-    fake.values[QSV_PAGE_SIZE - 1] = 4096;
-    fake.available_memory = 157286400;
-    QuerySystemInfo();
-    EXPECT_EQ(aulSysInfo[QSV_PAGE_SIZE - 1], 4096u);
-    EXPECT_EQ(aulSysInfo[QSV_TOTAVAILMEM - 1], 157286400u);
+        fake.values[QSV_PAGE_SIZE - 1] = 4096;
+        QuerySystemInfo();
+        EXPECT_EQ(aulSysInfo[QSV_PAGE_SIZE - 1], 4096u);
+        EXPECT_EQ(aullSysInfo[QSV_PAGE_SIZE - 1], 4096u);
+        EXPECT_EQ(aullSysInfo[QSV_TOTAVAILMEM - 1], row.available);
+        EXPECT_EQ(aullSysInfo[QSV_MS_COUNT - 1], row.ms);
+        EXPECT_EQ(aulSysInfo[QSV_TOTAVAILMEM - 1], row.narrow_available);
+        EXPECT_EQ(aulSysInfo[QSV_MS_COUNT - 1], row.narrow_ms);
+    }
+    base::set_clock(nullptr);
+}
+
+// A drive whose file system stops answering: its probes answer within the bound, the free
+// space with the last figure known, the readiness test with "not ready"; the query that hangs
+// is not started again while it hangs, and once it returns the figures are fresh again.
+TEST_F(Probes, HungDrive)
+{
+    fake.set_drive('D', Drive::disk("FUSE.TEST", 1u << 30)); // 4 TiB
+    fake.set_file_size("D:\\SWAPPER.DAT", 5ull << 32);
+    ULONGLONG const known = (1ull << 30) * 4096;
+    EXPECT_EQ(free_space('D'), known);
+    EXPECT_EQ(check_drive('D'), 0);
+    EXPECT_EQ(file_size("D:\\SWAPPER.DAT"), 5ull << 32);
+
+    fake.hang('D');
+    fake.drive('D').allocation.units_available = 7; // what it answers once it comes back
+    fake.bound = std::chrono::milliseconds(20);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(free_space('D'), known);
+        EXPECT_EQ(check_drive('D'), -1);
+        EXPECT_EQ(file_size("D:\\SWAPPER.DAT"), 5ull << 32);
+        EXPECT_TRUE(kernel::hard_error_popups());
+    }
+    // One query of each kind hangs, however often it was asked for.
+    EXPECT_EQ(fake.hanging(), 3u);
+    fake.bound = std::chrono::seconds(10);
+    EXPECT_EQ(free_space('C'), 262144u * 4096); // another drive answers meanwhile
+    EXPECT_EQ(check_drive('C'), 0);
+
+    fake.release();
+    EXPECT_EQ(free_space('D'), 7u * 4096);
+    EXPECT_EQ(check_drive('D'), 0);
+}
+
+// A drive that hangs from its first query has no figure to give: it shows 0 and is not ready.
+TEST_F(Probes, HungDriveWithoutAnAnswer)
+{
+    fake.set_drive('E', Drive::disk("NFS4", 1000));
+    fake.hang('E');
+    fake.bound = std::chrono::milliseconds(20);
+    EXPECT_EQ(free_space('E'), 0u);
+    EXPECT_EQ(check_drive('E'), -1);
+    EXPECT_EQ(file_size("E:\\SWAPPER.DAT"), 0u);
+    fake.release();
+    fake.bound = std::chrono::seconds(10);
+    EXPECT_EQ(free_space('E'), 1000u * 4096);
 }
 
 }

@@ -4,8 +4,12 @@
 
 #include "pm/types.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
+
+using ULONGLONG = std::uint64_t;
+using PULONGLONG = ULONGLONG*;
 
 // ---- Return codes ---------------------------------------------------------------------
 inline constexpr APIRET NO_ERROR = 0;
@@ -51,13 +55,17 @@ inline constexpr ULONG QSV_FOREGROUND_FS_SESSION = 24;
 inline constexpr ULONG QSV_FOREGROUND_PROCESS = 25;
 inline constexpr ULONG QSV_MAX = QSV_FOREGROUND_PROCESS;
 
-// Copies values iStart..iLast (1-based) into pBuf, 4 bytes each.
+// Copies values iStart..iLast (1-based) into pBuf, 4 bytes each: QSV_MS_COUNT wraps at 2^32,
+// the memory values saturate at 4294967295.
 APIRET DosQuerySysInfo(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf);
+// The same values, 8 bytes each, whole: QSV_MS_COUNT does not wrap, no count saturates.
+APIRET DosQuerySysInfoL(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf);
 
 // ---- Drives and file systems ------------------------------------------------------------
 inline constexpr ULONG FERR_DISABLEHARDERR = 0x0000;
 inline constexpr ULONG FERR_ENABLEHARDERR = 0x0001;
 inline constexpr ULONG FSIL_ALLOC = 1;
+inline constexpr ULONG FSIL_ALLOCL = 11; // FSALLOCATEL, with 64-bit counts
 inline constexpr ULONG FSAIL_QUERYNAME = 1;
 
 inline constexpr USHORT FSAT_LOCALDRV = 3;
@@ -72,6 +80,15 @@ struct FSALLOCATE {
     USHORT cbSector;
 };
 static_assert(sizeof(FSALLOCATE) == 18);
+
+struct FSALLOCATEL {
+    ULONG idFileSystem;
+    ULONGLONG cSectorUnit;
+    ULONGLONG cUnit;
+    ULONGLONG cUnitAvail;
+    ULONG cbSector;
+};
+static_assert(sizeof(FSALLOCATEL) == 32);
 
 // Followed in the buffer by szName, its NUL, szFSDName, its NUL, then the attach data.
 struct FSQBUFFER2 {
@@ -106,14 +123,43 @@ struct FILEFINDBUF3 {
     CHAR achName[256];
 };
 static_assert(sizeof(FILEFINDBUF3) == 285);
+
+// FILEFINDBUF3 with 64-bit sizes, for FIL_STANDARDL.
+struct FILEFINDBUF3L {
+    ULONG oNextEntryOffset;
+    FDATE fdateCreation;
+    FTIME ftimeCreation;
+    FDATE fdateLastAccess;
+    FTIME ftimeLastAccess;
+    FDATE fdateLastWrite;
+    FTIME ftimeLastWrite;
+    ULONGLONG cbFile;
+    ULONGLONG cbFileAlloc;
+    ULONG attrFile;
+    UCHAR cchName;
+    CHAR achName[256];
+};
+static_assert(sizeof(FILEFINDBUF3L) == 293);
 #pragma pack(pop)
 using PFSALLOCATE = FSALLOCATE*;
+using PFSALLOCATEL = FSALLOCATEL*;
 using PFSQBUFFER2 = FSQBUFFER2*;
 using PFILEFINDBUF3 = FILEFINDBUF3*;
+using PFILEFINDBUF3L = FILEFINDBUF3L*;
 
 // Drive numbers: 0 the current drive, 1 A:, 2 B:, 3 C: ...
 APIRET DosQueryCurrentDisk(PULONG pdisknum, PULONG plogical);
+
+// The queries that ask a file system itself (DosQueryFSInfo, DosQueryFSAttach and
+// DosFindFirst) run on a worker thread and are waited for a bounded time (about 200 ms). A
+// late DosQueryFSInfo gives the drive's last answer, or ERROR_NOT_READY when it has none; a
+// late DosQueryFSAttach gives ERROR_NOT_READY; a late DosFindFirst for one file gives that
+// file's last answer, a late listing ERROR_NOT_READY. A query that has not returned is not
+// started again until it does; until then the same answers come at once.
+
+// FSIL_ALLOC fills an FSALLOCATE, its counts saturated to 32 bits; FSIL_ALLOCL an FSALLOCATEL.
 APIRET DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID pBuf, ULONG cbBuf);
+// ERROR_NOT_READY also for a drive whose file system does not answer.
 APIRET DosQueryFSAttach(
     PCSZ pszDeviceName, ULONG ulOrdinal, ULONG ulFSAInfoLevel, PFSQBUFFER2 pfsqb, PULONG pcbBuffLength);
 // FERR_DISABLEHARDERR: a drive that is not ready fails quietly instead of asking the user.
@@ -129,11 +175,13 @@ inline constexpr ULONG FILE_SYSTEM = 0x0004;
 inline constexpr ULONG FILE_DIRECTORY = 0x0010;
 inline constexpr ULONG FILE_ARCHIVED = 0x0020;
 inline constexpr ULONG FIL_STANDARD = 1;
+inline constexpr ULONG FIL_STANDARDL = 11; // FILEFINDBUF3L records
 
 // Finds the entries a name stands for: '*' and '?' in its last component match any run of
 // characters and any one. Hidden, system and directory entries come only when flAttribute
 // asks for them. As many entries as *pcFileNames asks and cbBuf holds are returned, chained
-// by oNextEntryOffset; DosFindNext gives the rest. HDIR_CREATE makes a new search handle.
+// by oNextEntryOffset; DosFindNext gives the rest, in the same records. HDIR_CREATE makes a
+// new search handle.
 APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf, PULONG pcFileNames,
     ULONG ulInfoLevel);
 APIRET DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbBuf, PULONG pcFileNames);
@@ -153,8 +201,10 @@ inline constexpr ULONG OBJ_GETTABLE = 0x0100;
 
 APIRET DosAllocSharedMem(PPVOID ppb, PCSZ pszName, ULONG cb, ULONG flag);
 APIRET DosFreeMem(PVOID pb);
-// Free physical memory in bytes.
+// Free physical memory in bytes, saturated at 4294967295.
 APIRET16 DosMemAvail(PULONG pulAvailMem);
+// Free physical memory in bytes, whole.
+APIRET DosMemAvailL(PULONGLONG pullAvailMem);
 
 // ---- Country settings -----------------------------------------------------------------
 #pragma pack(push, 1)

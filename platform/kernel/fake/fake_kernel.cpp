@@ -59,6 +59,53 @@ FakeKernel::FakeKernel()
     set_country(DateOrder::MonthDayYear, '/', 1);
 }
 
+FakeKernel::~FakeKernel()
+{
+    {
+        std::lock_guard guard(m_hang_lock);
+        std::fill(std::begin(m_hung), std::end(m_hung), false);
+    }
+    m_hang_changed.notify_all();
+    wait_for_queries();
+}
+
+void FakeKernel::hang(char letter)
+{
+    int index = std::toupper(static_cast<unsigned char>(letter)) - 'A';
+    VERIFY(index >= 0 && index < static_cast<int>(DriveLetters));
+    std::lock_guard guard(m_hang_lock);
+    m_hung[index] = true;
+}
+
+void FakeKernel::release()
+{
+    {
+        std::lock_guard guard(m_hang_lock);
+        std::fill(std::begin(m_hung), std::end(m_hung), false);
+    }
+    m_hang_changed.notify_all();
+    wait_for_queries();
+}
+
+unsigned FakeKernel::hanging()
+{
+    std::lock_guard guard(m_hang_lock);
+    return m_hanging;
+}
+
+void FakeKernel::wait_while_hung(ULONG drive)
+{
+    if (drive < 1 || drive > DriveLetters)
+        return;
+    std::unique_lock guard(m_hang_lock);
+    if (!m_hung[drive - 1])
+        return;
+    ++m_hanging;
+    m_hang_changed.notify_all();
+    m_hang_changed.wait(guard, [&] { return !m_hung[drive - 1]; });
+    --m_hanging;
+}
+
 FakeKernel::Drive& FakeKernel::drive(char letter)
 {
     int index = std::toupper(static_cast<unsigned char>(letter)) - 'A';
@@ -119,6 +166,7 @@ DriveMap FakeKernel::drive_map()
 
 APIRET FakeKernel::fs_info(ULONG number, FsAllocation& out)
 {
+    wait_while_hung(number);
     if (number < 1 || number > DriveLetters || !drive_table[number - 1].present)
         return ERROR_INVALID_DRIVE;
     Drive const& entry = drive_table[number - 1];
@@ -132,6 +180,7 @@ APIRET FakeKernel::fs_info(ULONG number, FsAllocation& out)
 
 APIRET FakeKernel::fs_attach(ULONG number, FsAttachment& out)
 {
+    wait_while_hung(number);
     if (number < 1 || number > DriveLetters)
         return ERROR_INVALID_DRIVE;
     Drive const& entry = drive_table[number - 1];
@@ -147,6 +196,7 @@ APIRET FakeKernel::find_file(PCSZ name, FileEntry& out)
     if (!name || !*name)
         return ERROR_INVALID_NAME;
     std::string key = key_of(name);
+    wait_while_hung(static_cast<ULONG>(key[0] - 'A' + 1));
     auto it = files.find(key);
     if (it == files.end())
         return ERROR_FILE_NOT_FOUND;
@@ -164,6 +214,7 @@ APIRET FakeKernel::list_directory(PCSZ name, std::vector<FileEntry>& out)
     if (!name || !*name)
         return ERROR_INVALID_NAME;
     std::string prefix = key_of(name);
+    wait_while_hung(static_cast<ULONG>(prefix[0] - 'A' + 1));
     if (prefix.back() != '\\')
         prefix += '\\';
     bool found = prefix.size() == 3; // a drive's top always exists

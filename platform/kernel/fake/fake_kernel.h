@@ -4,7 +4,10 @@
 
 #include "kernel/kernel.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -34,6 +37,8 @@ public:
     };
 
     FakeKernel();
+    // Opens every hang and waits for the queries still inside.
+    ~FakeKernel() override;
 
     // The tables. Names are OS/2 names, matched without regard to case; one without a drive
     // is on the current drive.
@@ -54,6 +59,19 @@ public:
     // Country info with the given date order, separator and clock (0 12-hour, 1 24-hour).
     void set_country(DateOrder order, char separator, UCHAR time_format);
 
+    // A drive whose file system stops answering: fs_info, fs_attach and the lookups of names
+    // on it block until release(), which opens every hang and returns once the queries that
+    // were held have answered.
+    void hang(char letter);
+    void release();
+    // Queries held in a hang now.
+    unsigned hanging();
+
+    // The fake answers at once, so the bound matters only to a test that makes it hang;
+    // a long one keeps a busy machine from making a prompt answer late.
+    std::chrono::milliseconds bound { std::chrono::seconds(10) };
+    std::chrono::milliseconds probe_bound() override { return bound; }
+
     SystemValues system_values() override { return values; }
     std::uint64_t ms_since_boot() override;
     std::optional<std::uint64_t> total_available_memory() override { return available_memory; }
@@ -71,6 +89,14 @@ public:
 
     // The table key of a name: upper case, backslashes, with its drive.
     std::string key_of(std::string const& name) const;
+
+private:
+    void wait_while_hung(ULONG drive);
+
+    std::mutex m_hang_lock;
+    std::condition_variable m_hang_changed;
+    bool m_hung[DriveLetters] {};
+    unsigned m_hanging { 0 };
 };
 
 // Makes a fake kernel current for its lifetime and then puts back the one before.

@@ -1,5 +1,6 @@
 // The drives: the table from proc/self/mountinfo, the current drive, and statvfs of a
-// drive's mount. The table is read again only when the mount table polls as changed.
+// drive's mount. The table is read again only when the mount table polls as changed; statvfs
+// runs without the lock, since a drive's file system may not answer.
 #include "kernel/host/host_kernel.h"
 
 #include <cstring>
@@ -44,6 +45,7 @@ void HostKernel::refresh_drives_locked()
     m_drive_paths.clear();
     for (auto const& drive : m_drives)
         m_drive_paths.push_back(m_root.empty() ? drive.mount_point : m_root + drive.mount_point);
+    m_drive_table = std::make_shared<std::vector<host::Drive> const>(m_drives);
     m_drives_read = true;
     ++m_drives_reading;
 }
@@ -102,12 +104,16 @@ APIRET HostKernel::fs_info(ULONG drive, FsAllocation& out)
 {
     if (drive == 1 || drive == 2)
         return ERROR_NOT_READY;
-    std::lock_guard guard(m_lock);
-    refresh_drives_locked();
-    if (drive < 3 || drive - 3 >= m_drives.size())
-        return ERROR_INVALID_DRIVE;
+    std::string path;
+    {
+        std::lock_guard guard(m_lock);
+        refresh_drives_locked();
+        if (drive < 3 || drive - 3 >= m_drives.size())
+            return ERROR_INVALID_DRIVE;
+        path = m_drive_paths[drive - 3];
+    }
     struct statvfs st;
-    if (statvfs(m_drive_paths[drive - 3].c_str(), &st) != 0)
+    if (statvfs(path.c_str(), &st) != 0)
         return ERROR_NOT_READY;
     std::uint64_t fragment = st.f_frsize ? st.f_frsize : st.f_bsize;
     out.bytes_per_sector = 512;
@@ -117,15 +123,25 @@ APIRET HostKernel::fs_info(ULONG drive, FsAllocation& out)
     return NO_ERROR;
 }
 
+// A drive is ready when its file system answers statvfs: a FUSE drive whose daemon has gone
+// is not.
 APIRET HostKernel::fs_attach(ULONG drive, FsAttachment& out)
 {
     if (drive == 1 || drive == 2)
         return ERROR_NOT_READY;
-    std::lock_guard guard(m_lock);
-    refresh_drives_locked();
-    if (drive < 3 || drive - 3 >= m_drives.size())
+    host::Drive entry;
+    std::string path;
+    {
+        std::lock_guard guard(m_lock);
+        refresh_drives_locked();
+        if (drive < 3 || drive - 3 >= m_drives.size())
+            return ERROR_NOT_READY;
+        entry = m_drives[drive - 3];
+        path = m_drive_paths[drive - 3];
+    }
+    struct statvfs st;
+    if (statvfs(path.c_str(), &st) != 0)
         return ERROR_NOT_READY;
-    auto const& entry = m_drives[drive - 3];
     out.type = entry.type;
     std::snprintf(out.fsd_name, sizeof out.fsd_name, "%s", entry.fsd_name);
     return NO_ERROR;

@@ -29,16 +29,24 @@ static bool needs_current_directory(PCSZ name)
     return !(std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':' && is_separator(name[2]));
 }
 
-host::NameContext HostKernel::name_context_locked(PCSZ name, CurrentDirectory& storage)
+void HostKernel::prepare_locked(PCSZ name, Lookup& out)
 {
     refresh_drives_locked();
-    host::NameContext context { m_root, &m_drives, 3, {} };
+    out.drives = m_drive_table;
+    out.context = { m_root, out.drives.get(), 3, {} };
     if (needs_current_directory(name)) {
-        storage = current_directory_locked();
-        context.current_drive = storage.drive;
-        context.current_tail = storage.tail;
+        out.storage = current_directory_locked();
+        out.context.current_drive = out.storage.drive;
+        out.context.current_tail = out.storage.tail;
     }
-    return context;
+}
+
+APIRET HostKernel::resolve(
+    Lookup const& lookup, PCSZ name, host::Leaf leaf, char (&absolute)[host::PathSize], char (&path)[host::PathSize])
+{
+    if (!host::absolute_name(lookup.context, name, absolute))
+        return ERROR_INVALID_NAME;
+    return host::host_path(lookup.context, absolute, leaf, path);
 }
 
 APIRET HostKernel::resolve_locked(
@@ -46,11 +54,9 @@ APIRET HostKernel::resolve_locked(
 {
     if (!name || !*name)
         return ERROR_INVALID_NAME;
-    CurrentDirectory storage;
-    auto context = name_context_locked(name, storage);
-    if (!host::absolute_name(context, name, absolute))
-        return ERROR_INVALID_NAME;
-    return host::host_path(context, absolute, leaf, path);
+    Lookup lookup;
+    prepare_locked(name, lookup);
+    return resolve(lookup, name, leaf, absolute, path);
 }
 
 APIRET HostKernel::host_path_of(PCSZ name, std::string& out)
@@ -129,27 +135,38 @@ static FileEntry entry_of(struct stat const& st, char const* leaf)
     return entry;
 }
 
+static bool same_folder(struct stat const& st, dev_t dev, ino_t ino, timespec const& mtime)
+{
+    return st.st_dev == dev && st.st_ino == ino && st.st_mtim.tv_sec == mtime.tv_sec
+        && st.st_mtim.tv_nsec == mtime.tv_nsec;
+}
+
 APIRET HostKernel::find_file(PCSZ name, FileEntry& out)
 {
-    std::lock_guard guard(m_lock);
+    if (!name || !*name)
+        return ERROR_INVALID_NAME;
     // The bar asks for the swap file at every refresh; where the host has none, the answer
     // stands until the mount table changes or the folder where the search ended does.
-    bool const swap_file = name && strcasecmp(name, ServedSwapFile) == 0;
-    if (swap_file) {
-        refresh_drives_locked();
-        struct stat folder;
-        if (m_swap_served.reading == m_drives_reading && stat(m_swap_served.folder.c_str(), &folder) == 0
-            && folder.st_dev == m_swap_served.dev && folder.st_ino == m_swap_served.ino
-            && folder.st_mtim.tv_sec == m_swap_served.mtime.tv_sec
-            && folder.st_mtim.tv_nsec == m_swap_served.mtime.tv_nsec) {
-            out = *served_entry_locked(ServedSwapFile);
-            return NO_ERROR;
-        }
-        m_swap_served.reading = 0;
+    bool const swap_file = strcasecmp(name, ServedSwapFile) == 0;
+    Lookup lookup;
+    SwapServed served_before;
+    std::uint64_t reading = 0;
+    {
+        std::lock_guard guard(m_lock);
+        prepare_locked(name, lookup);
+        served_before = m_swap_served;
+        reading = m_drives_reading;
+    }
+    struct stat folder;
+    if (swap_file && served_before.reading == reading && stat(served_before.folder.c_str(), &folder) == 0
+        && same_folder(folder, served_before.dev, served_before.ino, served_before.mtime)) {
+        std::lock_guard guard(m_lock);
+        out = *served_entry_locked(ServedSwapFile);
+        return NO_ERROR;
     }
     char absolute[host::PathSize];
     char path[host::PathSize];
-    APIRET rc = resolve_locked(name, host::Leaf::MustExist, absolute, path);
+    APIRET rc = resolve(lookup, name, host::Leaf::MustExist, absolute, path);
     struct stat st;
     if (rc == NO_ERROR && stat(path, &st) == 0) {
         char const* leaf = std::strrchr(path, '/');
@@ -157,19 +174,20 @@ APIRET HostKernel::find_file(PCSZ name, FileEntry& out)
         out = entry_of(st, leaf);
         return NO_ERROR;
     }
-    if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND || rc == NO_ERROR) {
-        if (auto served = served_entry_locked(absolute)) {
-            // A search that failed leaves the folder that lacks the next name in path.
-            struct stat folder;
-            if (swap_file && rc != NO_ERROR && stat(path, &folder) == 0) {
-                m_swap_served = { m_drives_reading, path, folder.st_dev, folder.st_ino, folder.st_mtim };
-            }
-            out = *served;
-            return NO_ERROR;
-        }
+    if (rc != ERROR_FILE_NOT_FOUND && rc != ERROR_PATH_NOT_FOUND && rc != NO_ERROR)
+        return rc;
+    // A search that failed leaves the folder that lacks the next name in path.
+    bool const folder_known = swap_file && rc != NO_ERROR && stat(path, &folder) == 0;
+    std::lock_guard guard(m_lock);
+    if (swap_file)
+        m_swap_served.reading = 0;
+    auto served = served_entry_locked(absolute);
+    if (!served)
         return rc == NO_ERROR ? ERROR_FILE_NOT_FOUND : rc;
-    }
-    return rc;
+    if (folder_known)
+        m_swap_served = { reading, path, folder.st_dev, folder.st_ino, folder.st_mtim };
+    out = *served;
+    return NO_ERROR;
 }
 
 // Links are followed, so a link to a folder lists as one; an entry that cannot be looked at
@@ -177,10 +195,16 @@ APIRET HostKernel::find_file(PCSZ name, FileEntry& out)
 APIRET HostKernel::list_directory(PCSZ name, std::vector<FileEntry>& out)
 {
     out.clear();
-    std::lock_guard guard(m_lock);
+    if (!name || !*name)
+        return ERROR_INVALID_NAME;
+    Lookup lookup;
+    {
+        std::lock_guard guard(m_lock);
+        prepare_locked(name, lookup);
+    }
     char absolute[host::PathSize];
     char path[host::PathSize];
-    APIRET rc = resolve_locked(name, host::Leaf::MustExist, absolute, path);
+    APIRET rc = resolve(lookup, name, host::Leaf::MustExist, absolute, path);
     if (rc == ERROR_FILE_NOT_FOUND)
         rc = ERROR_PATH_NOT_FOUND;
     if (rc != NO_ERROR)

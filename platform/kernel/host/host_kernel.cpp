@@ -17,6 +17,7 @@ HostKernel::HostKernel(HostOptions options)
 
 HostKernel::~HostKernel()
 {
+    wait_for_queries();
     if (m_meminfo_fd >= 0)
         close(m_meminfo_fd);
     if (m_mountinfo_fd >= 0)

@@ -1,12 +1,13 @@
 // The kernel over Linux. Every source is read below a root directory ("/" normally, a
 // fixture directory in tests), so proc/meminfo, proc/self/mountinfo and the drives' trees
-// can be stood in for.
+// can be stood in for. No query holds the lock while it waits on a drive's file system.
 #pragma once
 
 #include "kernel/host/host.h"
 #include "kernel/kernel.h"
 
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <sys/types.h>
@@ -56,7 +57,16 @@ private:
     std::optional<host::MemInfo> meminfo_locked();
     void refresh_drives_locked();
     CurrentDirectory current_directory_locked();
-    host::NameContext name_context_locked(PCSZ name, CurrentDirectory& storage);
+    // What a name is resolved against, taken under the lock and used without it, so that a
+    // file system that hangs in the resolution holds up no other query.
+    struct Lookup {
+        std::shared_ptr<std::vector<host::Drive> const> drives;
+        CurrentDirectory storage;
+        host::NameContext context;
+    };
+    void prepare_locked(PCSZ name, Lookup& out);
+    static APIRET resolve(Lookup const& lookup, PCSZ name, host::Leaf leaf, char (&absolute)[host::PathSize],
+        char (&path)[host::PathSize]);
     APIRET resolve_locked(PCSZ name, host::Leaf leaf, char (&absolute)[host::PathSize], char (&path)[host::PathSize]);
     std::optional<FileEntry> served_entry_locked(char const* absolute);
     FILE* open_served_locked(char const* absolute);
@@ -73,6 +83,7 @@ private:
     bool m_drives_read { false };
     std::vector<host::Drive> m_drives;
     std::vector<std::string> m_drive_paths; // root + mount point, for statvfs
+    std::shared_ptr<std::vector<host::Drive> const> m_drive_table; // m_drives, for a Lookup
 
     bool m_country_read { false };
     std::string m_locale_key[3]; // LC_ALL, LC_TIME and LANG as the country was read

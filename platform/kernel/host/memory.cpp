@@ -120,22 +120,22 @@ SystemValues HostKernel::system_values()
     values[QSV_VERSION_MINOR - 1] = 45;
     values[QSV_VERSION_REVISION - 1] = 0;
     auto now = static_cast<std::uint64_t>(time_of_day());
-    values[QSV_TIME_LOW - 1] = static_cast<ULONG>(now & 0xFFFFFFFFu);
-    values[QSV_TIME_HIGH - 1] = static_cast<ULONG>(now >> 32);
+    values[QSV_TIME_LOW - 1] = now & 0xFFFFFFFFu;
+    values[QSV_TIME_HIGH - 1] = now >> 32;
     {
         std::lock_guard guard(m_lock);
         if (auto info = meminfo_locked()) {
             std::uint64_t available = info->mem_available + info->swap_free;
-            values[QSV_TOTPHYSMEM - 1] = saturate(info->mem_total);
-            values[QSV_TOTRESMEM - 1] = saturate(info->mem_total - std::min(info->mem_total, info->mem_available));
-            values[QSV_MAXPRMEM - 1] = saturate(std::min<std::uint64_t>(available, 512u << 20));
+            values[QSV_TOTPHYSMEM - 1] = info->mem_total;
+            values[QSV_TOTRESMEM - 1] = info->mem_total - std::min(info->mem_total, info->mem_available);
+            values[QSV_MAXPRMEM - 1] = std::min<std::uint64_t>(available, 512u << 20);
             values[QSV_MAXSHMEM - 1] = values[QSV_MAXPRMEM - 1];
         }
     }
     values[QSV_TIMER_INTERVAL - 1] = 310;
     values[QSV_MAX_COMP_LENGTH - 1] = 255;
     values[QSV_FOREGROUND_FS_SESSION - 1] = 1;
-    values[QSV_FOREGROUND_PROCESS - 1] = static_cast<ULONG>(process_id());
+    values[QSV_FOREGROUND_PROCESS - 1] = static_cast<std::uint64_t>(process_id());
     return values;
 }
 

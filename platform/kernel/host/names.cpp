@@ -173,22 +173,16 @@ static bool find_case_insensitive(char const* dir, std::string_view component, P
     struct stat st;
     if (stat(dir, &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
-    std::lock_guard guard(s_listing_lock);
-    Listing* slot = &s_listings[0];
-    bool stale = false;
-    for (Listing& listing : s_listings) {
-        if (listing.used && listing.dir == dir) {
-            if (still_current(listing, st)) {
+    {
+        std::lock_guard guard(s_listing_lock);
+        for (Listing& listing : s_listings) {
+            if (listing.used && listing.dir == dir && still_current(listing, st)) {
                 listing.used = ++s_listing_clock;
                 return match(listing.names, wanted, out);
             }
-            slot = &listing;
-            stale = true;
-            break;
         }
-        if (listing.used < slot->used)
-            slot = &listing;
     }
+    // Read without the lock: a directory on a file system that hangs holds up no other lookup.
     std::vector<std::string> names;
     if (!read_names(dir, names))
         return false;
@@ -197,6 +191,18 @@ static bool find_case_insensitive(char const* dir, std::string_view component, P
     clock_gettime(CLOCK_REALTIME, &now);
     bool const settled
         = st.st_mtim.tv_sec + settle_seconds < now.tv_sec && st.st_ctim.tv_sec + settle_seconds < now.tv_sec;
+    std::lock_guard guard(s_listing_lock);
+    Listing* slot = &s_listings[0];
+    bool stale = false;
+    for (Listing& listing : s_listings) {
+        if (listing.used && listing.dir == dir) {
+            slot = &listing;
+            stale = true;
+            break;
+        }
+        if (listing.used < slot->used)
+            slot = &listing;
+    }
     if (settled && names.size() <= max_listed_entries)
         *slot = { dir, st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, std::move(names), ++s_listing_clock };
     else if (stale)

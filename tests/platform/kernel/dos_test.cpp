@@ -24,7 +24,11 @@ TEST(DosArguments, BadArgumentsGiveTheErrorCode)
     kernel::FakeKernel fake;
     kernel::FakeKernelScope scope(fake);
     ULONG values[QSV_MAX];
+    ULONGLONG wide[QSV_MAX];
     FSALLOCATE alloc;
+    FSALLOCATEL alloc_wide;
+    ULONGLONG bytes;
+    FILEFINDBUF3L found_wide;
     alignas(4) char attach[64];
     auto* fsq = reinterpret_cast<PFSQBUFFER2>(attach);
     ULONG length = sizeof attach;
@@ -49,11 +53,17 @@ TEST(DosArguments, BadArgumentsGiveTheErrorCode)
         { "sysinfo reversed", [&] { return DosQuerySysInfo(6, 5, values, 100); }, ERROR_INVALID_PARAMETER },
         { "sysinfo null", [&] { return DosQuerySysInfo(1, 1, nullptr, 4); }, ERROR_INVALID_PARAMETER },
         { "sysinfo short", [&] { return DosQuerySysInfo(1, 25, values, 99); }, ERROR_BUFFER_OVERFLOW },
+        { "sysinfoL ok", [&] { return DosQuerySysInfoL(1, 25, wide, 200); }, NO_ERROR },
+        { "sysinfoL short", [&] { return DosQuerySysInfoL(1, 25, wide, 199); }, ERROR_BUFFER_OVERFLOW },
+        { "sysinfoL last 26", [&] { return DosQuerySysInfoL(1, 26, wide, 208); }, ERROR_INVALID_PARAMETER },
+        { "sysinfoL null", [&] { return DosQuerySysInfoL(1, 1, nullptr, 8); }, ERROR_INVALID_PARAMETER },
         { "fsinfo ok", [&] { return DosQueryFSInfo(3, FSIL_ALLOC, &alloc, 18); }, NO_ERROR },
         { "fsinfo current", [&] { return DosQueryFSInfo(0, FSIL_ALLOC, &alloc, 18); }, NO_ERROR },
         { "fsinfo level", [&] { return DosQueryFSInfo(3, 2, &alloc, 18); }, ERROR_INVALID_LEVEL },
         { "fsinfo short", [&] { return DosQueryFSInfo(3, FSIL_ALLOC, &alloc, 17); }, ERROR_BUFFER_OVERFLOW },
         { "fsinfo null", [&] { return DosQueryFSInfo(3, FSIL_ALLOC, nullptr, 18); }, ERROR_INVALID_PARAMETER },
+        { "fsinfoL ok", [&] { return DosQueryFSInfo(3, FSIL_ALLOCL, &alloc_wide, 32); }, NO_ERROR },
+        { "fsinfoL short", [&] { return DosQueryFSInfo(3, FSIL_ALLOCL, &alloc_wide, 31); }, ERROR_BUFFER_OVERFLOW },
         { "fsinfo drive 27", [&] { return DosQueryFSInfo(27, FSIL_ALLOC, &alloc, 18); }, ERROR_INVALID_DRIVE },
         { "fsinfo absent", [&] { return DosQueryFSInfo(4, FSIL_ALLOC, &alloc, 18); }, ERROR_INVALID_DRIVE },
         { "fsinfo no medium", [&] { return DosQueryFSInfo(1, FSIL_ALLOC, &alloc, 18); }, ERROR_NOT_READY },
@@ -79,6 +89,19 @@ TEST(DosArguments, BadArgumentsGiveTheErrorCode)
         { "find missing",
             [&] { return DosFindFirst("C:\\NO", &dir, FILE_NORMAL, &found, sizeof found, &count, FIL_STANDARD); },
             ERROR_NO_MORE_FILES },
+        { "findL ok",
+            [&] {
+                count = 1;
+                return DosFindFirst(
+                    "C:\\SWAP.DAT", &dir, FILE_NORMAL, &found_wide, sizeof found_wide, &count, FIL_STANDARDL);
+            },
+            NO_ERROR },
+        { "findL short",
+            [&] {
+                count = 1;
+                return DosFindFirst("C:\\SWAP.DAT", &dir, FILE_NORMAL, &found_wide, 38, &count, FIL_STANDARDL);
+            },
+            ERROR_BUFFER_OVERFLOW },
         { "find level",
             [&] { return DosFindFirst("C:\\SWAP.DAT", &dir, FILE_NORMAL, &found, sizeof found, &count, 2); },
             ERROR_INVALID_LEVEL },
@@ -104,6 +127,8 @@ TEST(DosArguments, BadArgumentsGiveTheErrorCode)
         { "country null", [&] { return DosQueryCtryInfo(sizeof info, &code, nullptr, &got); },
             ERROR_INVALID_PARAMETER },
         { "memavail null", [&] { return APIRET(DosMemAvail(nullptr)); }, ERROR_INVALID_PARAMETER },
+        { "memavailL ok", [&] { return DosMemAvailL(&bytes); }, NO_ERROR },
+        { "memavailL null", [&] { return DosMemAvailL(nullptr); }, ERROR_INVALID_PARAMETER },
         { "alloc no commit", [&] { return DosAllocSharedMem(&block, nullptr, 16, PAG_READ | PAG_WRITE); },
             ERROR_INVALID_PARAMETER },
         { "alloc zero", [&] { return DosAllocSharedMem(&block, nullptr, 0, PAG_COMMIT); }, ERROR_INVALID_PARAMETER },
@@ -172,6 +197,100 @@ TEST(DosFake, ValuesComeFromTheTables)
     EXPECT_EQ(current, 3u);
     EXPECT_EQ(map, 0xFu); // A: B: C: D:
     base::set_clock(nullptr);
+}
+
+// The wide services give the counts the 32-bit ones wrap or saturate, whole.
+TEST(DosFake, WideCounts)
+{
+    base::ManualClock clock;
+    base::set_clock(&clock);
+    kernel::FakeKernel fake;
+    kernel::FakeKernelScope scope(fake);
+
+    clock.set_boot_ms((1ull << 32) + 5);
+    fake.available_memory = 5ull << 32;
+    fake.physical_memory = (1ull << 40) + 1;
+    fake.values[QSV_TOTPHYSMEM - 1] = 24ull << 30;
+    ULONGLONG wide[QSV_MAX];
+    ASSERT_EQ(DosQuerySysInfoL(1, QSV_MAX, wide, sizeof wide), NO_ERROR);
+    EXPECT_EQ(wide[QSV_MS_COUNT - 1], (1ull << 32) + 5);
+    EXPECT_EQ(wide[QSV_TOTAVAILMEM - 1], 5ull << 32);
+    EXPECT_EQ(wide[QSV_TOTPHYSMEM - 1], 24ull << 30);
+    EXPECT_EQ(wide[QSV_BOOT_DRIVE - 1], 3u);
+    ULONG narrow[QSV_MAX];
+    ASSERT_EQ(DosQuerySysInfo(1, QSV_MAX, narrow, sizeof narrow), NO_ERROR);
+    EXPECT_EQ(narrow[QSV_TOTPHYSMEM - 1], 0xFFFFFFFFu);
+    ULONGLONG ms = 0;
+    ASSERT_EQ(DosQuerySysInfoL(QSV_MS_COUNT, QSV_MS_COUNT, &ms, sizeof ms), NO_ERROR);
+    EXPECT_EQ(ms, (1ull << 32) + 5);
+
+    ULONGLONG physical = 0;
+    ASSERT_EQ(DosMemAvailL(&physical), NO_ERROR);
+    EXPECT_EQ(physical, (1ull << 40) + 1);
+    fake.physical_memory = std::nullopt;
+    EXPECT_EQ(DosMemAvailL(&physical), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(physical, (1ull << 40) + 1);
+
+    fake.set_drive('D', kernel::FakeKernel::Drive::disk("JFS", 1ull << 33, 1ull << 34));
+    FSALLOCATEL alloc {};
+    ASSERT_EQ(DosQueryFSInfo(4, FSIL_ALLOCL, &alloc, sizeof alloc), NO_ERROR);
+    EXPECT_EQ(alloc.cUnitAvail, 1ull << 33);
+    EXPECT_EQ(alloc.cUnit, 1ull << 34);
+    EXPECT_EQ(alloc.cSectorUnit, 8u);
+    EXPECT_EQ(alloc.cbSector, 512u);
+
+    // A listing in the wide records, handed out one at a time, keeps its form in DosFindNext.
+    fake.set_file_size("C:\\DATA\\A.DAT", 5ull << 32);
+    fake.set_file_size("C:\\DATA\\B.DAT", (1ull << 41) + 1);
+    FILEFINDBUF3L found {};
+    HDIR dir = HDIR_CREATE;
+    ULONG count = 1;
+    ASSERT_EQ(DosFindFirst("C:\\DATA\\*", &dir, FILE_NORMAL, &found, sizeof found, &count, FIL_STANDARDL), NO_ERROR);
+    EXPECT_STREQ(found.achName, "A.DAT");
+    EXPECT_EQ(found.cbFile, 5ull << 32);
+    EXPECT_EQ(found.cbFileAlloc, 5ull << 32);
+    count = 1;
+    ASSERT_EQ(DosFindNext(dir, &found, sizeof found, &count), NO_ERROR);
+    EXPECT_STREQ(found.achName, "B.DAT");
+    EXPECT_EQ(found.cbFile, (1ull << 41) + 1);
+    EXPECT_EQ(found.cbFileAlloc, (1ull << 41) + 4096);
+    EXPECT_EQ(DosFindClose(dir), NO_ERROR);
+    base::set_clock(nullptr);
+}
+
+// Listings of a drive that stops answering are late, and fail as not ready; a lookup of one
+// file there gives its last answer. Neither starts again while it hangs.
+TEST(DosFake, HungSearches)
+{
+    kernel::FakeKernel fake;
+    kernel::FakeKernelScope scope(fake);
+    fake.set_drive('D', kernel::FakeKernel::Drive::disk("FUSE", 10));
+    fake.set_file_size("D:\\DIR\\ONE.DAT", 100);
+    FILEFINDBUF3 found {};
+    HDIR dir = HDIR_SYSTEM;
+    ULONG count = 1;
+    ASSERT_EQ(
+        DosFindFirst("D:\\DIR\\ONE.DAT", &dir, FILE_NORMAL, &found, sizeof found, &count, FIL_STANDARD), NO_ERROR);
+    fake.hang('D');
+    fake.set_file_size("D:\\DIR\\ONE.DAT", 200);
+    fake.bound = std::chrono::milliseconds(20);
+    for (int round = 0; round < 2; ++round) {
+        count = 1;
+        found = {};
+        EXPECT_EQ(
+            DosFindFirst("D:\\DIR\\*", &dir, FILE_NORMAL, &found, sizeof found, &count, FIL_STANDARD), ERROR_NOT_READY);
+        count = 1;
+        ASSERT_EQ(
+            DosFindFirst("D:\\DIR\\ONE.DAT", &dir, FILE_NORMAL, &found, sizeof found, &count, FIL_STANDARD), NO_ERROR);
+        EXPECT_EQ(found.cbFile, 100u);
+    }
+    EXPECT_EQ(fake.hanging(), 2u);
+    fake.release();
+    fake.bound = std::chrono::seconds(10);
+    count = 1;
+    ASSERT_EQ(
+        DosFindFirst("D:\\DIR\\ONE.DAT", &dir, FILE_NORMAL, &found, sizeof found, &count, FIL_STANDARD), NO_ERROR);
+    EXPECT_EQ(found.cbFile, 200u);
 }
 
 // The local time follows TZ, across a day, a month and summer time; POSIX rules need no

@@ -94,7 +94,8 @@ struct DriveRow {
 };
 
 // The desktop fixture: the second mount of the root device (/home) and of /dev/sdb1
-// (/srv/projects), proc, sysfs, tmpfs, devtmpfs and a snap's squashfs have no drive.
+// (/srv/projects), proc, sysfs, tmpfs, devtmpfs and a snap's squashfs have no drive. Each
+// drive's mount point is a folder of the fixture, so that its statvfs answers.
 TEST(Mountinfo, DesktopDriveTable)
 {
     DriveRow const expected[] = {
@@ -153,6 +154,11 @@ TEST(Mountinfo, MalformedLinesAndMissingTable)
         EXPECT_STREQ(drives[0].fsd_name, "EXT3");
         EXPECT_EQ(drives[1].mount_point, "/mnt/old");
         EXPECT_STREQ(drives[1].fsd_name, "REISERFS");
+        // Its mount point is not in the fixture: a file system that does not answer is not ready.
+        alignas(4) char buffer[64];
+        ULONG length = sizeof buffer;
+        EXPECT_EQ(DosQueryFSAttach("D:", 0, FSAIL_QUERYNAME, reinterpret_cast<PFSQBUFFER2>(buffer), &length),
+            ERROR_NOT_READY);
     }
     {
         // Without a mount table there is still a C:.
