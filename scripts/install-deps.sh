@@ -11,6 +11,7 @@ packages=(
   xvfb xserver-xephyr xdotool xclip x11-utils x11-xserver-utils wmctrl openbox imagemagick valgrind strace
   dpkg-dev desktop-file-utils libglib2.0-bin man-db dex lintian
   dovecot-core dovecot-pop3d openssl
+  fuse3 python3-fusepy
   locales
 )
 
