@@ -125,9 +125,14 @@ term_within_a_second() {
     read_cnf "$WORK/orvel.cnf"
 }
 
+# LeakSanitizer, where the bar is built with it, stops every thread at the end to look for
+# leaks, and a thread that waits on a stopped FUSE daemon cannot be stopped: a bar that
+# meets the stopped drive ends without that look.
+NO_LEAK_CHECK=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+
 # A healthy FUSE drive, shown: its exact figure.
 settings "$LETTER"
-start_orvel
+ASAN_OPTIONS=$NO_LEAK_CHECK start_orvel
 wait_for_window 20
 copy_text healthy
 [[ "$(drive_of "$TEXT")" == "$LETTER: ${FREE_KB}K" ]] || fail "expected $LETTER: ${FREE_KB}K in \"$TEXT\""
@@ -142,7 +147,7 @@ term_within_a_second stopped_shown
 # Stepping with the drive stopped: from C:, round every drive once; the stopped one is
 # skipped, and the bar answers throughout.
 settings C
-start_orvel
+ASAN_OPTIONS=$NO_LEAK_CHECK start_orvel
 wait_for_window 20
 frame_geometry "$WID"
 seen=()

@@ -81,15 +81,6 @@ struct FSALLOCATE {
 };
 static_assert(sizeof(FSALLOCATE) == 18);
 
-struct FSALLOCATEL {
-    ULONG idFileSystem;
-    ULONGLONG cSectorUnit;
-    ULONGLONG cUnit;
-    ULONGLONG cUnitAvail;
-    ULONG cbSector;
-};
-static_assert(sizeof(FSALLOCATEL) == 32);
-
 // Followed in the buffer by szName, its NUL, szFSDName, its NUL, then the attach data.
 struct FSQBUFFER2 {
     USHORT iType;
@@ -124,7 +115,8 @@ struct FILEFINDBUF3 {
 };
 static_assert(sizeof(FILEFINDBUF3) == 285);
 
-// FILEFINDBUF3 with 64-bit sizes, for FIL_STANDARDL.
+// FILEFINDBUF3 with 64-bit sizes, for FIL_STANDARDL. Packed like the records it stands beside,
+// so its sizes are read by value.
 struct FILEFINDBUF3L {
     ULONG oNextEntryOffset;
     FDATE fdateCreation;
@@ -141,6 +133,17 @@ struct FILEFINDBUF3L {
 };
 static_assert(sizeof(FILEFINDBUF3L) == 293);
 #pragma pack(pop)
+
+// FSALLOCATE with 64-bit counts, for FSIL_ALLOCL; aligned as its counts are.
+struct FSALLOCATEL {
+    ULONG idFileSystem;
+    ULONG cbSector;
+    ULONGLONG cSectorUnit;
+    ULONGLONG cUnit;
+    ULONGLONG cUnitAvail;
+};
+static_assert(sizeof(FSALLOCATEL) == 32);
+
 using PFSALLOCATE = FSALLOCATE*;
 using PFSALLOCATEL = FSALLOCATEL*;
 using PFSQBUFFER2 = FSQBUFFER2*;

@@ -247,13 +247,17 @@ TEST(DosFake, WideCounts)
     ULONG count = 1;
     ASSERT_EQ(DosFindFirst("C:\\DATA\\*", &dir, FILE_NORMAL, &found, sizeof found, &count, FIL_STANDARDL), NO_ERROR);
     EXPECT_STREQ(found.achName, "A.DAT");
-    EXPECT_EQ(found.cbFile, 5ull << 32);
-    EXPECT_EQ(found.cbFileAlloc, 5ull << 32);
+    // The record is packed: its sizes are taken by value.
+    ULONGLONG size = found.cbFile, allocated = found.cbFileAlloc;
+    EXPECT_EQ(size, 5ull << 32);
+    EXPECT_EQ(allocated, 5ull << 32);
     count = 1;
     ASSERT_EQ(DosFindNext(dir, &found, sizeof found, &count), NO_ERROR);
     EXPECT_STREQ(found.achName, "B.DAT");
-    EXPECT_EQ(found.cbFile, (1ull << 41) + 1);
-    EXPECT_EQ(found.cbFileAlloc, (1ull << 41) + 4096);
+    size = found.cbFile;
+    allocated = found.cbFileAlloc;
+    EXPECT_EQ(size, (1ull << 41) + 1);
+    EXPECT_EQ(allocated, (1ull << 41) + 4096);
     EXPECT_EQ(DosFindClose(dir), NO_ERROR);
     base::set_clock(nullptr);
 }
