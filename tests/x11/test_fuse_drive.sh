@@ -2,8 +2,9 @@
 # A drive whose file system stops answering: a FUSE file system of our own, its daemon
 # stopped with SIGSTOP. Healthy, it has a drive letter and the bar shows its free space
 # exactly (beyond 2^40 bytes). Stopped while it is the shown drive, and stopped while a double
-# click steps through the drives, the bar goes on: the clock keeps its seconds, the menu opens,
-# the stopped drive is skipped, and SIGTERM saves the settings and ends the bar within 1 s.
+# click steps through the drives, and started with it shown, the bar goes on: the clock keeps
+# its seconds, the menu opens, the stopped drive is skipped, and SIGTERM saves the settings and
+# ends the bar within 1 s.
 # Skips (status 77) only where this machine has no /dev/fuse.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -163,6 +164,14 @@ note "drives shown while stepping: ${seen[*]}"
 clock_moves stopped_stepping
 screenshot stopped_stepping
 term_within_a_second stopped_stepping
+
+# Started with the stopped drive shown: the bar comes up without a figure for it, and lives.
+settings "$LETTER"
+ASAN_OPTIONS=$NO_LEAK_CHECK start_orvel
+wait_for_window 20
+clock_moves started_stopped
+[[ "$(drive_of "$TEXT")" == "$LETTER: 0K" ]] || fail "a drive never heard from shows no figure but 0K: \"$TEXT\""
+term_within_a_second started_stopped
 
 # Once it answers again, the figure is exact again.
 kill -CONT "$FS_PID"
