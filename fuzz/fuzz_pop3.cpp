@@ -5,8 +5,8 @@
 // the last one the server closes.
 //
 // Whatever arrives, the check must send only the dialogue's commands, each in one send and in
-// order (the values cut at a line end, so nothing can be added), and its result must match
-// how far the dialogue went.
+// order (the values cut at a line end, so nothing can be added), and its result and the cause
+// it gives must match how far the dialogue went.
 #include "mail/pop3/dialogue.h"
 #include "mail/pop3/link.h"
 
@@ -69,13 +69,14 @@ public:
         return send(m_fds[0], bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
     }
 
-    std::size_t Receive(char* buffer, std::size_t cb) override
+    std::size_t Receive(char* buffer, std::size_t cb, Deadline) override
     {
         feed();
         ssize_t got = recv(m_fds[0], buffer, cb, 0);
         if (got > static_cast<ssize_t>(cb))
             std::abort();
-        return got > 0 ? static_cast<std::size_t>(got) : 0; // nothing there: the time ran out
+        failure = got == 0 ? Cause::Closed : Cause::NoReply; // nothing there: the time ran out
+        return got > 0 ? static_cast<std::size_t>(got) : 0;
     }
 
     std::vector<std::string> sends;
@@ -122,23 +123,27 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     std::string const user = field(in, 64);
     std::string const password = field(in, 16);
     PairLink link(in);
-    CheckResult const result = RunDialogue(link, user.c_str(), password.c_str());
+    CheckClock const clock({});
+    CheckResult const result = RunDialogue(link, clock, user.c_str(), password.c_str());
 
     std::vector<std::string> const full { command("USER", user), command("PASS", password), "STAT\r\n", "QUIT\r\n" };
     std::vector<std::string> expected;
+    Cause cause = Cause::None;
     if (result.pszRefusal) {
         bool const at_user = std::strcmp(result.pszRefusal, "wrong username") == 0;
         if (result.lCount != -1 || (!at_user && std::strcmp(result.pszRefusal, "wrong passwd") != 0))
             std::abort();
         expected = at_user ? std::vector { full[0], full[3] } : std::vector { full[0], full[1], full[3] };
+        cause = at_user ? Cause::UserRefused : Cause::PasswordRefused;
     } else if (result.lCount == -2 && link.sends.size() < full.size()) {
         // Lost on the way: a first part of the dialogue, with no QUIT after a missing reply.
         // (A STAT reply may give -2 as its count; then the whole dialogue was sent.)
         expected.assign(full.begin(), full.begin() + static_cast<long>(link.sends.size()));
+        cause = link.failure;
     } else {
         expected = full;
     }
-    if (link.sends != expected)
+    if (link.sends != expected || result.failure.cause != cause)
         std::abort();
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "mail/mail.h"
 
 #include "bar/bar.h"
+#include "mail/check_report.h"
 #include "mail/pop3/check.h"
 #include "mail/pop_settings.h"
 #include "pm/ctls.h"
@@ -9,6 +10,13 @@
 
 std::atomic<LONG> lMessages { -2 };
 std::atomic<LONG> lOldMessages { -2 };
+
+namespace {
+
+// Set while a refusal's box is up; the refusals that come meanwhile show none of their own.
+std::atomic<bool> fRefusalShown { false };
+
+}
 
 void SetButtonIcon(HWND hwndButtonWnd, HBITMAP hbmNew)
 {
@@ -23,13 +31,24 @@ void SetButtonIcon(HWND hwndButtonWnd, HBITMAP hbmNew)
 }
 
 // A refused check shows its box first and stores -1 only once the user has dismissed it,
-// so the old count stays meanwhile.
+// so the old count stays meanwhile. A check that finds too few descriptors left for the
+// save and a box does not start: it changes no count.
 void ChkPop(ULONG)
 {
-    lOldMessages = lMessages.load();
     PopSettings const pop = PopSettingsSnapshot();
+    CheckAdmission const admission;
+    if (!admission.admitted()) {
+        ReportCheck(NotStartedLine());
+        return;
+    }
+    lOldMessages = lMessages.load();
     CheckResult const result = CheckMailbox(pop);
-    if (result.pszRefusal)
+    ReportCheck(result.failure.cause == Cause::None ? std::string()
+                                                    : FailureLine(pop.szPopServer, pop.usPopPort, result.failure));
+    bool fNoBoxUp = false;
+    if (result.pszRefusal && fRefusalShown.compare_exchange_strong(fNoBoxUp, true)) {
         WinMessageBox(HWND_DESKTOP, hwndMain, result.pszRefusal, "error", 1, MB_OK | MB_ICONHAND);
+        fRefusalShown = false;
+    }
     lMessages = result.lCount;
 }

@@ -1,4 +1,5 @@
-// The dialogue on the wire, byte for byte: each command in one send, each reply one receive.
+// The dialogue on the wire, byte for byte: each command in one send, each reply read to its
+// line end, however the server's bytes are cut into segments or records.
 #include "mail/pop3/dialogue.h"
 
 #include "shell/text.h"
@@ -12,11 +13,45 @@ constexpr LONG Refused = -1;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-bool Receive(Link& link, Reply& reply)
-{
-    reply.cb = link.Receive(reply.ach, sizeof reply.ach);
-    return reply.cb > 0;
-}
+// The server's bytes, taken line by line: what a receive brought beyond one line's end is
+// the start of the next reply.
+class LineReader {
+public:
+    LineReader(Link& link, CheckClock const& clock)
+        : m_link(link)
+        , m_clock(clock)
+    {
+    }
+
+    // The next line, within the reply bound from now; false when it did not all come.
+    bool Next(Reply& reply)
+    {
+        Deadline const until = m_clock.deadline(m_clock.limits().reply_ms);
+        reply.cb = 0;
+        for (;;) {
+            while (m_at < m_end) {
+                char const c = m_pending[m_at++];
+                if (reply.cb < sizeof reply.ach)
+                    reply.ach[reply.cb++] = c;
+                if (c == '\n')
+                    return true;
+            }
+            m_at = m_end = 0;
+            m_end = m_link.Receive(m_pending, sizeof m_pending, until);
+            if (m_end == 0)
+                return false;
+        }
+    }
+
+private:
+    Link& m_link;
+    CheckClock const& m_clock;
+    char m_pending[Reply::Size];
+    std::size_t m_at { 0 };
+    std::size_t m_end { 0 };
+};
+
+CheckResult LostResult(Link const& link) { return { Lost, nullptr, { link.failure, {} } }; }
 
 // "NAME value\r\n". A value from a hand-edited settings file ends at its first CR or LF,
 // so it cannot add commands of its own.
@@ -35,11 +70,11 @@ bool SendCommand(Link& link, char const* pszName, char const* pszValue)
 
 // Log out after the outcome is settled: QUIT's reply is waited for but not looked at, so a
 // server that just closes changes nothing.
-CheckResult Quit(Link& link, CheckResult result)
+CheckResult Quit(Link& link, LineReader& lines, CheckResult result)
 {
     link.Send("QUIT\r\n");
     Reply reply;
-    Receive(link, reply);
+    lines.Next(reply);
     return result;
 }
 
@@ -84,20 +119,21 @@ LONG StatCount(Reply const& reply)
     return static_cast<LONG>(value < Limit ? value : Limit - 1);
 }
 
-CheckResult RunDialogue(Link& link, char const* pszUser, char const* pszPassword)
+CheckResult RunDialogue(Link& link, CheckClock const& clock, char const* pszUser, char const* pszPassword)
 {
+    LineReader lines(link, clock);
     Reply reply;
-    if (!Receive(link, reply)) // the greeting, not looked at
-        return { Lost };
-    if (!SendCommand(link, "USER", pszUser) || !Receive(link, reply))
-        return { Lost };
+    if (!lines.Next(reply)) // the greeting, not looked at
+        return LostResult(link);
+    if (!SendCommand(link, "USER", pszUser) || !lines.Next(reply))
+        return LostResult(link);
     if (!IsPositive(reply))
-        return Quit(link, { Refused, "wrong username" });
-    if (!SendCommand(link, "PASS", pszPassword) || !Receive(link, reply))
-        return { Lost };
+        return Quit(link, lines, { Refused, "wrong username", { Cause::UserRefused, {} } });
+    if (!SendCommand(link, "PASS", pszPassword) || !lines.Next(reply))
+        return LostResult(link);
     if (!IsPositive(reply))
-        return Quit(link, { Refused, "wrong passwd" });
-    if (!link.Send("STAT\r\n") || !Receive(link, reply))
-        return { Lost };
-    return Quit(link, { StatCount(reply) });
+        return Quit(link, lines, { Refused, "wrong passwd", { Cause::PasswordRefused, {} } });
+    if (!link.Send("STAT\r\n") || !lines.Next(reply))
+        return LostResult(link);
+    return Quit(link, lines, { StatCount(reply) });
 }

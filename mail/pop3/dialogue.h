@@ -8,13 +8,15 @@
 #include <string_view>
 
 // What a check found: a count, -1 or -2; with a refusal, the box's text, shown before the
-// -1 is stored.
+// -1 is stored; with a failure, why.
 struct CheckResult {
     LONG lCount;
     PCSZ pszRefusal { nullptr };
+    Failure failure {};
 };
 
-// One reply: exactly the bytes of one receive, never more than the buffer holds.
+// One reply: its line up to and with the LF that ends it, no more of it than the buffer
+// holds (the rest of a longer line is read and dropped).
 struct Reply {
     static constexpr std::size_t Size = 512;
     char ach[Size];
@@ -30,5 +32,6 @@ bool IsPositive(Reply const& reply);
 // there is none; beyond the range of a LONG it stops at the nearest end.
 LONG StatCount(Reply const& reply);
 
-// Runs the dialogue from the greeting to QUIT's reply.
-CheckResult RunDialogue(Link& link, char const* pszUser, char const* pszPassword);
+// Runs the dialogue from the greeting to QUIT's reply, each reply within the clock's reply
+// bound.
+CheckResult RunDialogue(Link& link, CheckClock const& clock, char const* pszUser, char const* pszPassword);

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,6 +20,19 @@ int CheckClock::wait_ms(int step_ms) const
     if (left.count() <= 0)
         return 0;
     return left.count() < step_ms ? static_cast<int>(left.count()) : step_ms;
+}
+
+Deadline CheckClock::deadline(int step_ms) const
+{
+    Deadline const step = std::chrono::steady_clock::now() + std::chrono::milliseconds(step_ms);
+    return step < m_end ? step : m_end;
+}
+
+// Rounded up, so that a wait does not wake just before its deadline and find it not yet passed.
+int MsUntil(Deadline until)
+{
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
 bool WaitReady(int fd, short events, int timeout_ms)
@@ -42,6 +56,8 @@ SocketLink::SocketLink(CheckClock const& clock)
     : m_clock(clock)
     , m_fd(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0))
 {
+    if (m_fd < 0)
+        m_failure = { Cause::NoSocket, std::strerror(errno) };
 }
 
 SocketLink::~SocketLink()
@@ -59,13 +75,28 @@ bool SocketLink::Connect(in_addr address, USHORT usPort)
     if (connect(m_fd, reinterpret_cast<sockaddr const*>(&server), sizeof server) == 0)
         return true;
     if (errno != EINPROGRESS)
-        return false;
+        return Failed(errno);
     int wait = m_clock.wait_ms(m_clock.limits().connect_ms);
-    if (wait <= 0 || !WaitReady(m_fd, POLLOUT, wait))
+    if (wait <= 0 || !WaitReady(m_fd, POLLOUT, wait)) {
+        m_failure = { Cause::ConnectTimedOut, {} };
         return false;
+    }
     int error = 0;
     socklen_t len = sizeof error;
-    return getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
+    if (getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0)
+        return Failed(errno);
+    return error == 0 || Failed(error);
+}
+
+bool SocketLink::Failed(int error)
+{
+    if (error == ECONNREFUSED)
+        m_failure = { Cause::ConnectRefused, {} };
+    else if (error == ETIMEDOUT)
+        m_failure = { Cause::ConnectTimedOut, {} };
+    else
+        m_failure = { Cause::ConnectFailed, std::strerror(error) };
+    return false;
 }
 
 // One send; only a full socket buffer, which a command of a few bytes never meets, makes it
@@ -80,23 +111,31 @@ bool SocketLink::Send(std::string_view bytes)
         }
         if (sent < 0 && errno == EINTR)
             continue;
+        failure = Cause::Closed;
+        if (sent == 0 || errno != EAGAIN)
+            return false;
         int wait = m_clock.wait_ms(m_clock.limits().reply_ms);
-        if (sent == 0 || errno != EAGAIN || wait <= 0 || !WaitReady(m_fd, POLLOUT, wait))
+        failure = Cause::NoReply;
+        if (wait <= 0 || !WaitReady(m_fd, POLLOUT, wait))
             return false;
     }
     return true;
 }
 
-std::size_t SocketLink::Receive(char* buffer, std::size_t cb)
+std::size_t SocketLink::Receive(char* buffer, std::size_t cb, Deadline until)
 {
     for (;;) {
-        int wait = m_clock.wait_ms(m_clock.limits().reply_ms);
-        if (wait <= 0 || !WaitReady(m_fd, POLLIN, wait))
+        int wait = MsUntil(until);
+        if (wait <= 0 || !WaitReady(m_fd, POLLIN, wait)) {
+            failure = Cause::NoReply;
             return 0;
+        }
         ssize_t got = recv(m_fd, buffer, cb, 0);
         if (got > 0)
             return static_cast<std::size_t>(got);
-        if (got == 0 || (errno != EINTR && errno != EAGAIN))
+        if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+            failure = Cause::Closed;
             return 0;
+        }
     }
 }

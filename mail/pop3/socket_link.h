@@ -17,14 +17,20 @@ public:
     bool opened() const { return m_fd >= 0; }
     // Connects within the connect bound; false when it failed or took too long.
     bool Connect(in_addr address, USHORT usPort);
+    // Why the socket could not be made or connected.
+    Failure const& connect_failure() const { return m_failure; }
     int fd() const { return m_fd; }
 
     bool Send(std::string_view bytes) override;
-    std::size_t Receive(char* buffer, std::size_t cb) override;
+    std::size_t Receive(char* buffer, std::size_t cb, Deadline until) override;
 
 private:
+    // Notes why a connect failed with error; false.
+    bool Failed(int error);
+
     CheckClock const& m_clock;
     int m_fd { -1 };
+    Failure m_failure;
 };
 
 // Waits until fd is ready for events (POLLIN or POLLOUT), at most timeout_ms.

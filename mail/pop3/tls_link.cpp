@@ -18,6 +18,9 @@ struct OpenSsl {
 // clang-format off
 #define ORVEL_TLS_FUNCTIONS(F) \
     F(ERR_clear_error) \
+    F(ERR_peek_error) \
+    F(ERR_reason_error_string) \
+    F(X509_verify_cert_error_string) \
     F(TLS_client_method) \
     F(SSL_CTX_new) \
     F(SSL_CTX_free) \
@@ -121,47 +124,80 @@ bool TlsLink::Handshake(char const* pszServer)
 {
     m_lib = Library();
     OpenSsl const* ssl = m_lib;
-    if (!ssl)
-        return false; // no TLS library: as if the server could not be reached
-    ssl->ERR_clear_error();
-    if (!Prepare(pszServer))
+    if (!ssl) {
+        // No TLS library: as if the server could not be reached.
+        m_failure = { Cause::TlsFailed, "libssl.so.3 cannot be loaded" };
         return false;
+    }
+    ssl->ERR_clear_error();
+    if (!Prepare(pszServer)) {
+        NoteHandshakeFailure();
+        return false;
+    }
+    Deadline const until = m_clock.deadline(m_clock.limits().reply_ms);
     for (;;) {
         ssl->ERR_clear_error();
         int result = ssl->SSL_connect(m_ssl);
-        if (result == 1) {
-            m_connected = ssl->SSL_get_verify_result(m_ssl) == X509_V_OK;
-            return m_connected;
+        if (result == 1 && ssl->SSL_get_verify_result(m_ssl) == X509_V_OK) {
+            m_connected = true;
+            return true;
         }
-        if (!WaitFor(result))
+        if (result == 1 || !WaitFor(result, until)) {
+            if (failure != Cause::NoReply)
+                NoteHandshakeFailure();
+            else
+                m_failure = { Cause::NoReply, {} };
             return false;
+        }
     }
 }
 
-bool TlsLink::WaitFor(int result)
+// The certificate's verdict first: a handshake that failed over it says nothing else useful.
+void TlsLink::NoteHandshakeFailure()
+{
+    OpenSsl const& ssl = *m_lib;
+    long const verdict = m_ssl ? ssl.SSL_get_verify_result(m_ssl) : X509_V_OK;
+    if (verdict == X509_V_ERR_HOSTNAME_MISMATCH || verdict == X509_V_ERR_IP_ADDRESS_MISMATCH) {
+        m_failure = { Cause::CertificateNameMismatch, ssl.X509_verify_cert_error_string(verdict) };
+        return;
+    }
+    if (verdict != X509_V_OK) {
+        m_failure = { Cause::CertificateUntrusted, ssl.X509_verify_cert_error_string(verdict) };
+        return;
+    }
+    char const* reason = ssl.ERR_reason_error_string(ssl.ERR_peek_error());
+    m_failure = { Cause::TlsFailed, reason ? reason : "the server closed the connection" };
+}
+
+bool TlsLink::WaitFor(int result, Deadline until)
 {
     int error = m_lib->SSL_get_error(m_ssl, result);
     short events = error == SSL_ERROR_WANT_READ ? POLLIN : error == SSL_ERROR_WANT_WRITE ? POLLOUT : 0;
+    failure = Cause::Closed;
     if (!events)
         return false;
-    int wait = m_clock.wait_ms(m_clock.limits().reply_ms);
-    return wait > 0 && WaitReady(m_socket.fd(), events, wait);
+    int wait = MsUntil(until);
+    if (wait > 0 && WaitReady(m_socket.fd(), events, wait))
+        return true;
+    failure = Cause::NoReply;
+    return false;
 }
 
 bool TlsLink::Send(std::string_view bytes)
 {
     OpenSsl const* ssl = m_lib;
+    Deadline const until = m_clock.deadline(m_clock.limits().reply_ms);
     for (;;) {
         ssl->ERR_clear_error();
         int result = ssl->SSL_write(m_ssl, bytes.data(), static_cast<int>(bytes.size()));
         if (result > 0)
             return true;
-        if (!WaitFor(result))
+        if (!WaitFor(result, until))
             return false;
     }
 }
 
-std::size_t TlsLink::Receive(char* buffer, std::size_t cb)
+std::size_t TlsLink::Receive(char* buffer, std::size_t cb, Deadline until)
 {
     OpenSsl const* ssl = m_lib;
     for (;;) {
@@ -169,7 +205,7 @@ std::size_t TlsLink::Receive(char* buffer, std::size_t cb)
         int result = ssl->SSL_read(m_ssl, buffer, static_cast<int>(cb));
         if (result > 0)
             return static_cast<std::size_t>(result);
-        if (!WaitFor(result))
+        if (!WaitFor(result, until))
             return 0;
     }
 }

@@ -19,14 +19,18 @@ public:
     // The handshake within the reply bound, with the certificate checked against the name
     // as typed (a dotted address against the certificate's IP addresses). False on any failure.
     bool Handshake(char const* pszServer);
+    // Why the handshake failed.
+    Failure const& handshake_failure() const { return m_failure; }
 
     bool Send(std::string_view bytes) override;
-    std::size_t Receive(char* buffer, std::size_t cb) override;
+    std::size_t Receive(char* buffer, std::size_t cb, Deadline until) override;
 
 private:
     bool Prepare(char const* pszServer);
-    // After an operation that returned result: waits for what it wants, false if it failed.
-    bool WaitFor(int result);
+    void NoteHandshakeFailure();
+    // After an operation that returned result: waits until the deadline at most for what it
+    // wants, false if it failed.
+    bool WaitFor(int result, Deadline until);
 
     SocketLink& m_socket;
     CheckClock const& m_clock;
@@ -34,4 +38,5 @@ private:
     ssl_st* m_ssl { nullptr };
     OpenSsl const* m_lib { nullptr }; // the library's functions, once a handshake began
     bool m_connected { false };
+    Failure m_failure;
 };

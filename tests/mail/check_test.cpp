@@ -17,6 +17,7 @@ namespace {
 using fake::Hangup;
 using fake::Say;
 using fake::Silence;
+using fake::Trickle;
 using fake::Turn;
 
 PopSettings account(unsigned short port, char const* user = "alice", char const* password = "secret1")
@@ -40,6 +41,7 @@ struct Dialogue {
     std::vector<std::string> sent; // by the client, one entry per command
     LONG count;
     char const* refusal;
+    Cause cause;
     CheckLimits limits {};
     char const* password { "secret1" };
 };
@@ -49,59 +51,74 @@ std::vector<Dialogue> dialogues()
     CheckLimits const quick { 2000, 200, 60000 };
     CheckLimits const short_total { 2000, 5000, 300 };
     std::string const padding(4096, 'x');
-    std::string const digits_to_the_end = "+OK " + std::string(508, '1');
+    std::string const digits_to_the_end = "+OK " + std::string(508, '1') + "\r\n";
+    std::string const long_greeting = "+OK " + std::string(600, 'g') + "\r\n";
+    constexpr auto None = Cause::None;
     return {
         { "success, +OK alone before CR LF",
             { Say(Greeting), Say("+OK\r\n"), Say("+OK Logged in.\r\n"), Say("+OK 3 812\r\n"),
                 Say("+OK Logging out.\r\n") },
-            FullDialogue, 3, nullptr },
+            FullDialogue, 3, nullptr, None },
         { "empty mailbox", { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"), Say("+OK 0 0\r\n"), Say("+OK\r\n") },
-            FullDialogue, 0, nullptr },
+            FullDialogue, 0, nullptr, None },
         { "a negative greeting is not looked at",
             { Say("-ERR busy\r\n"), Say("+OK\r\n"), Say("+OK\r\n"), Say("+OK 2 10\r\n"), Say("+OK\r\n") }, FullDialogue,
-            2, nullptr },
+            2, nullptr, None },
         { "USER refused", { Say(Greeting), Say("-ERR no such user\r\n"), Say("+OK\r\n") },
-            { "USER alice\r\n", "QUIT\r\n" }, -1, "wrong username" },
+            { "USER alice\r\n", "QUIT\r\n" }, -1, "wrong username", Cause::UserRefused },
         { "+OK. is negative", { Say(Greeting), Say("+OK.\r\n"), Say("+OK\r\n") }, { "USER alice\r\n", "QUIT\r\n" }, -1,
-            "wrong username" },
+            "wrong username", Cause::UserRefused },
         { "+ok is negative", { Say(Greeting), Say("+ok\r\n"), Say("+OK\r\n") }, { "USER alice\r\n", "QUIT\r\n" }, -1,
-            "wrong username" },
+            "wrong username", Cause::UserRefused },
         { "PASS refused",
             { Say(Greeting), Say("+OK\r\n"), Say("-ERR [AUTH] Authentication failed.\r\n"),
                 Say("+OK Logging out\r\n") },
-            { "USER alice\r\n", "PASS secret1\r\n", "QUIT\r\n" }, -1, "wrong passwd" },
+            { "USER alice\r\n", "PASS secret1\r\n", "QUIT\r\n" }, -1, "wrong passwd", Cause::PasswordRefused },
         { "PASS refused, then the server hangs up at QUIT",
             { Say(Greeting), Say("+OK\r\n"), Say("-ERR\r\n"), Hangup() },
-            { "USER alice\r\n", "PASS secret1\r\n", "QUIT\r\n" }, -1, "wrong passwd" },
+            { "USER alice\r\n", "PASS secret1\r\n", "QUIT\r\n" }, -1, "wrong passwd", Cause::PasswordRefused },
         { "negative STAT reply counts 0",
             { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"), Say("-ERR Unknown command.\r\n"), Say("+OK\r\n") },
-            FullDialogue, 0, nullptr },
+            FullDialogue, 0, nullptr, None },
         { "STAT without a number counts 0",
             { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"), Say("+OK many 812\r\n"), Say("+OK\r\n") }, FullDialogue, 0,
-            nullptr },
+            nullptr, None },
         { "STAT without a second word counts 0",
-            { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"), Say("+OK\r\n"), Say("+OK\r\n") }, FullDialogue, 0,
-            nullptr },
+            { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"), Say("+OK\r\n"), Say("+OK\r\n") }, FullDialogue, 0, nullptr,
+            None },
         { "signed count, digits up to the first other character",
             { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"), Say("+OK\t+12abc 9\r\n"), Say("+OK\r\n") }, FullDialogue,
-            12, nullptr },
+            12, nullptr, None },
         { "4 KB STAT reply",
             { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"), Say("+OK 5 100 " + padding + "\r\n"), Say("+OK\r\n") },
-            FullDialogue, 5, nullptr },
-        { "512-byte reply whose number runs to its end",
+            FullDialogue, 5, nullptr, None },
+        { "reply whose number runs to the buffer's end",
             { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"), Say(digits_to_the_end), Say("+OK\r\n") }, FullDialogue,
-            INT32_MAX, nullptr },
+            INT32_MAX, nullptr, None },
+        { "greeting longer than the buffer: the rest of its line is not the USER reply",
+            { Say(long_greeting), Say("+OK\r\n"), Say("+OK\r\n"), Say("+OK 4 1\r\n"), Say("+OK\r\n") }, FullDialogue, 4,
+            nullptr, None },
+        { "replies in pieces: the greeting and USER's reply byte by byte, STAT's one byte every 0.2 s",
+            { Trickle(Greeting, 2), Trickle("+OK\r\n", 20), Say("+OK\r\n"), Trickle("+OK 3 812\r\n", 200),
+                Say("+OK\r\n") },
+            { "USER alice\r\n", "PASS secret1\r\n", "STAT\r\n", "QUIT\r\n" }, 3, nullptr, None },
+        { "LF alone ends a reply", { Say("+OK\n"), Say("+OK\n"), Say("+OK\n"), Say("+OK 6 1\n"), Say("+OK\n") },
+            FullDialogue, 6, nullptr, None },
         { "CR LF in the stored password ends it",
             { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"), Say("+OK 1 1\r\n"), Say("+OK\r\n") },
-            { "USER alice\r\n", "PASS se\r\n", "STAT\r\n", "QUIT\r\n" }, 1, nullptr, {}, "se\r\nDELE 1" },
-        { "server closes after the greeting", { Say(Greeting), Hangup() }, { "USER alice\r\n" }, -2, nullptr },
+            { "USER alice\r\n", "PASS se\r\n", "STAT\r\n", "QUIT\r\n" }, 1, nullptr, None, {}, "se\r\nDELE 1" },
+        { "server closes after the greeting", { Say(Greeting), Hangup() }, { "USER alice\r\n" }, -2, nullptr,
+            Cause::Closed },
         { "server closes before the STAT reply", { Say(Greeting), Say("+OK\r\n"), Say("+OK\r\n"), Hangup() },
-            { "USER alice\r\n", "PASS secret1\r\n", "STAT\r\n" }, -2, nullptr },
-        { "silent server", { Silence() }, {}, -2, nullptr, quick },
-        { "silent after USER", { Say(Greeting), Silence() }, { "USER alice\r\n" }, -2, nullptr, quick },
+            { "USER alice\r\n", "PASS secret1\r\n", "STAT\r\n" }, -2, nullptr, Cause::Closed },
+        { "silent server", { Silence() }, {}, -2, nullptr, Cause::NoReply, quick },
+        { "silent after USER", { Say(Greeting), Silence() }, { "USER alice\r\n" }, -2, nullptr, Cause::NoReply, quick },
+        { "a greeting without its line end", { Say("+OK ready"), Silence() }, {}, -2, nullptr, Cause::NoReply, quick },
+        { "USER's reply cut before its line end", { Say(Greeting), Say("+OK"), Silence() }, { "USER alice\r\n" }, -2,
+            nullptr, Cause::NoReply, quick },
         { "whole check out of time",
             { Say(Greeting), Say("+OK\r\n", 150), Say("+OK\r\n", 150), Say("+OK 3 1\r\n", 150), Say("+OK\r\n") },
-            Unchecked, -2, nullptr, short_total },
+            Unchecked, -2, nullptr, Cause::NoReply, short_total },
     };
 }
 
@@ -113,6 +130,7 @@ TEST(MailCheck, DialogueTable)
         auto const& session = server.finish()[0];
         EXPECT_EQ(result.lCount, d.count) << d.name;
         EXPECT_STREQ(result.pszRefusal, d.refusal) << d.name;
+        EXPECT_EQ(result.failure.cause, d.cause) << d.name;
         if (d.sent != Unchecked) {
             EXPECT_EQ(session.received, d.sent) << d.name;
         }
@@ -164,6 +182,7 @@ TEST(MailCheck, UnreachablePortGivesMinusTwoAndLeavesNoDescriptor)
     CheckResult result = CheckMailbox(account(ntohs(address.sin_port)));
     EXPECT_EQ(result.lCount, -2);
     EXPECT_EQ(result.pszRefusal, nullptr);
+    EXPECT_EQ(result.failure.cause, Cause::ConnectRefused);
     EXPECT_EQ(open_descriptors(), before);
     close(holder);
 }
@@ -188,6 +207,7 @@ TEST(MailCheck, ConnectionThatNeverCompletesIsGivenUp)
     std::size_t before = open_descriptors();
     CheckResult result = CheckMailbox(account(ntohs(address.sin_port)), { 300, 300, 60000 });
     EXPECT_EQ(result.lCount, -2);
+    EXPECT_EQ(result.failure.cause, Cause::ConnectTimedOut);
     EXPECT_EQ(open_descriptors(), before);
     for (int fd : fillers)
         close(fd);
@@ -223,7 +243,29 @@ TEST(MailCheck, NameThatCannotBeFoundGivesMinusTwo)
 {
     PopSettings pop = account(110);
     std::strcpy(pop.szPopServer, "no such host");
-    EXPECT_EQ(CheckMailbox(pop).lCount, -2);
+    CheckResult result = CheckMailbox(pop);
+    EXPECT_EQ(result.lCount, -2);
+    EXPECT_EQ(result.failure.cause, Cause::NameNotFound);
+}
+
+TEST(MailCheck, FailureLines)
+{
+    struct Case {
+        char const* server;
+        Failure failure;
+        char const* line;
+    };
+    Case const cases[] = {
+        { "mail.example.org", { Cause::ConnectRefused, {} }, "mail check of mail.example.org:110: connection refused" },
+        { "10.0.0.1", { Cause::NoReply, {} }, "mail check of 10.0.0.1:110: no reply within 30 s" },
+        { "10.0.0.1", { Cause::CertificateUntrusted, "self-signed certificate" },
+            "mail check of 10.0.0.1:110: certificate not trusted (self-signed certificate)" },
+        // A hand-edited server field cannot start a line of its own or send terminal codes.
+        { "evil\nserver\x1b[2J", { Cause::Closed, {} },
+            "mail check of evil?server?[2J:110: server closed the connection" },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(FailureLine(c.server, 110, c.failure), c.line);
 }
 
 }

@@ -18,12 +18,14 @@
 namespace fake {
 
 struct Turn {
-    enum class Kind { Say, Close, Silent };
+    enum class Kind { Say, Close, Silent, Trickle };
     Kind kind { Kind::Say };
     std::string text;
     int delay_ms { 0 };
 };
 inline Turn Say(std::string text, int delay_ms = 0) { return { Turn::Kind::Say, std::move(text), delay_ms }; }
+// The text one byte at a time, each after delay_ms.
+inline Turn Trickle(std::string text, int delay_ms) { return { Turn::Kind::Trickle, std::move(text), delay_ms }; }
 // Closes the connection in place of an answer.
 inline Turn Hangup() { return { Turn::Kind::Close, {}, 0 }; }
 // Never answers; waits for the client to go.
@@ -109,6 +111,13 @@ private:
             }
             if (t.kind == Turn::Kind::Silent)
                 break;
+            if (t.kind == Turn::Kind::Trickle) {
+                for (char c : t.text) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(t.delay_ms));
+                    send(fd, &c, 1, MSG_NOSIGNAL);
+                }
+                continue;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(t.delay_ms));
             send(fd, t.text.data(), t.text.size(), MSG_NOSIGNAL);
         }

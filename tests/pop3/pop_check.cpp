@@ -1,5 +1,6 @@
 // Runs one mailbox check, as a check thread of the bar runs it, against the server on the
-// command line, and prints what it found: the count (or -1, -2), then the refusal if any.
+// command line, and prints what it found: the count (or -1, -2), then the refusal if any;
+// a failure's line goes to standard error, as the bar writes it.
 //
 //   pop_check SERVER PORT USER PASSWORD
 #include "mail/pop3/check.h"
@@ -23,6 +24,8 @@ int main(int argc, char** argv)
     CopyText(pop.szPopUser, argv[3]);
     CopyText(pop.szPopPassword, argv[4]);
     CheckResult result = CheckMailbox(pop);
+    if (result.failure.cause != Cause::None)
+        std::fprintf(stderr, "orvel: %s\n", FailureLine(pop.szPopServer, pop.usPopPort, result.failure).c_str());
     if (result.pszRefusal)
         std::printf("%d %s\n", static_cast<int>(result.lCount), result.pszRefusal);
     else
