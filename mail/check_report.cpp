@@ -1,12 +1,11 @@
-// Descriptors counted in /proc/self/fd, and the failure line written once for each change.
+// The running checks counted against the free descriptors, and the failure line written once
+// for each change.
 #include "mail/check_report.h"
 
-#include <cerrno>
+#include "kernel/dos.h"
+
 #include <cstdio>
-#include <cstdlib>
-#include <dirent.h>
 #include <mutex>
-#include <sys/resource.h>
 
 namespace {
 
@@ -18,31 +17,12 @@ std::string last_line;
 
 }
 
-long FreeDescriptors()
-{
-    rlimit limit {};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return 1L << 30;
-    DIR* dir = opendir("/proc/self/fd");
-    if (!dir)
-        return errno == EMFILE || errno == ENFILE ? 0 : 1L << 30;
-    long const cap = static_cast<long>(limit.rlim_cur);
-    long open = 0;
-    while (dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        // A descriptor above the limit (the limit lowered after it was opened) takes no place.
-        if (std::strtol(entry->d_name, nullptr, 10) < cap)
-            ++open;
-    }
-    closedir(dir);
-    return cap - (open - 1); // the directory's own descriptor is free again
-}
-
 CheckAdmission::CheckAdmission()
 {
     std::lock_guard guard(admission_lock);
-    m_admitted = FreeDescriptors() - running_checks >= SpareDescriptors;
+    ULONG cFree = 0;
+    DosQueryFreeFileHandles(&cFree);
+    m_admitted = cFree >= static_cast<ULONG>(SpareDescriptors + running_checks);
     if (m_admitted)
         ++running_checks;
 }

@@ -21,9 +21,6 @@ private:
     bool m_admitted { false };
 };
 
-// The descriptors free under the soft RLIMIT_NOFILE now (a large number when unlimited).
-long FreeDescriptors();
-
 // The line of a check that did not start for want of descriptors.
 std::string NotStartedLine();
 

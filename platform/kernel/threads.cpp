@@ -7,9 +7,12 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
+#include <dirent.h>
 #include <mutex>
 #include <new>
 #include <pthread.h>
+#include <sys/resource.h>
 
 namespace kernel {
 
@@ -106,5 +109,34 @@ APIRET DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG param, ULONG, ULONG cbSta
         return ERROR_MAX_THRDS_REACHED;
     }
     *ptid = s_next_tid++;
+    return NO_ERROR;
+}
+
+// Counted in /proc/self/fd: a descriptor numbered above the limit (the limit lowered after it
+// was opened) takes no place below it. With no limit, or no /proc, the count is ULONG's top.
+APIRET DosQueryFreeFileHandles(PULONG pcFree)
+{
+    if (!pcFree)
+        return ERROR_INVALID_PARAMETER;
+    constexpr ULONG Unbounded = ~ULONG { 0 };
+    *pcFree = Unbounded;
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return NO_ERROR;
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) {
+        if (errno == EMFILE || errno == ENFILE)
+            *pcFree = 0;
+        return NO_ERROR;
+    }
+    unsigned long open = 0;
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] != '.' && std::strtoul(entry->d_name, nullptr, 10) < limit.rlim_cur)
+            ++open;
+    }
+    closedir(dir);
+    --open; // the directory's own descriptor, free again
+    rlim_t const free = open < limit.rlim_cur ? limit.rlim_cur - open : 0;
+    *pcFree = free < Unbounded ? static_cast<ULONG>(free) : Unbounded;
     return NO_ERROR;
 }

@@ -244,6 +244,8 @@ inline constexpr ULONG CREATE_READY = 0;
 
 // Starts a thread that runs pfn(param); cbStack is raised to what the host needs (256 KiB).
 APIRET DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG param, ULONG flag, ULONG cbStack);
+// How many more files or sockets the process can open now under its limit (RLIMIT_NOFILE).
+APIRET DosQueryFreeFileHandles(PULONG pcFree);
 
 // The time of day in seconds since 1970, as time() gives it; tests run it on a manual clock.
 time_t DosTime(time_t* pt);
