@@ -54,6 +54,8 @@ MRESULT text_params(HWND hwnd, ULONG msg, MPARAM mp1);
 LONG colour_param(HWND hwnd, ULONG id, LONG fallback);
 // Sets the window's font unless it has one of its own.
 void default_font(HWND hwnd, char const* font);
+// The font of a frame's title bar.
+inline constexpr char title_bar_font[] = "9.WarpSans Bold";
 
 LONG text_width(HPS hps, std::string_view text);
 LONG text_height(HPS hps);

@@ -9,6 +9,9 @@ namespace controls {
 // Registers every built-in class (WC_BUTTON, WC_STATIC, WC_TITLEBAR, WC_SYSMENU, WC_MINMAX,
 // WC_MENU) and the message box's own classes. Call on the window thread, after the queue exists.
 void register_builtin_classes();
+// Resolves the fonts a message box draws with, so that a box still has its text when the
+// process has no descriptor left to open a font file. Call once the display's dpi is known.
+void preload_message_box();
 
 // A menu style of this platform: chosen items reach the owner as WM_SYSCOMMAND, not
 // WM_COMMAND. The frame's system menu carries it.

@@ -10,6 +10,7 @@
 #include "controls/common.h"
 #include "controls/controls.h"
 #include "controls/register.h"
+#include "gpi/fonts.h"
 #include "pm/pm.h"
 
 #include <algorithm>
@@ -177,6 +178,12 @@ namespace {
 
 }
 
+}
+
+void controls::preload_message_box()
+{
+    gpi::keep_font(box_font);
+    gpi::keep_font(title_bar_font);
 }
 
 ULONG WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle)

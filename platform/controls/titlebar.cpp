@@ -7,8 +7,6 @@
 namespace controls {
 namespace {
 
-    constexpr char title_font[] = "9.WarpSans Bold";
-
     void paint(HWND hwnd)
     {
         HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
@@ -30,7 +28,7 @@ MRESULT TitleBarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
     case WM_CREATE:
-        default_font(hwnd, title_font);
+        default_font(hwnd, title_bar_font);
         return MRFROMLONG(FALSE);
     case WM_PAINT:
         paint(hwnd);

@@ -245,6 +245,15 @@ static std::shared_ptr<Font const> resolve(std::string const& name)
 // Fonts come and go with dropped names, so the cache stays small and is simply emptied when full.
 static constexpr std::size_t s_cache_limit = 64;
 static std::map<std::string, std::shared_ptr<Font const>> s_cache;
+static std::vector<std::string> s_kept;
+
+static void empty_cache()
+{
+    s_cache.clear();
+    for (auto const& name : s_kept)
+        if (auto font = resolve(name))
+            s_cache.emplace(name, font);
+}
 
 std::shared_ptr<Font const> font_for(std::string const& name)
 {
@@ -252,7 +261,7 @@ std::shared_ptr<Font const> font_for(std::string const& name)
     if (auto it = s_cache.find(key); it != s_cache.end())
         return it->second;
     if (s_cache.size() >= s_cache_limit)
-        s_cache.clear();
+        empty_cache();
     auto font = resolve(key);
     if (font)
         s_cache.emplace(key, font);
@@ -270,7 +279,14 @@ bool has_family(std::string_view face)
     });
 }
 
-void clear_font_cache() { s_cache.clear(); }
+void clear_font_cache() { empty_cache(); }
+
+void keep_font(std::string const& name)
+{
+    if (std::find(s_kept.begin(), s_kept.end(), name) == s_kept.end())
+        s_kept.push_back(name);
+    font_for(name);
+}
 
 Font::CharGlyph const* ascii_glyph(Font const& font, unsigned char c)
 {

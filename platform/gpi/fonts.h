@@ -99,8 +99,11 @@ Font::CharGlyph const* ascii_glyph(Font const& font, unsigned char c);
 std::shared_ptr<Font const> font_for(std::string const& name);
 // Whether fontconfig has the face's family itself, not merely a stand-in for it.
 bool has_family(std::string_view face);
-// Forgets every resolved font (the dpi changed).
+// Forgets every resolved font (the dpi changed); the kept ones are resolved again at once.
 void clear_font_cache();
+// Resolves the font now and keeps it resolved, so that text in it can still be drawn when
+// no more files can be opened (its face is opened with the font, not when text first needs it).
+void keep_font(std::string const& name);
 
 // The run of the text (application bytes, read as base::utf8::normalized reads them). The reference holds until
 // the next call for the same font.

@@ -68,6 +68,7 @@ HAB WinInitialize(ULONG)
     pm::initialize(*state().driver);
     pm::set_display_lost(false);
     controls::register_builtin_classes();
+    controls::preload_message_box();
     pm::install_signal_handlers();
     return the_anchor_block;
 }

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -148,4 +150,39 @@ TEST_F(ControlsTest, BoxesFromOtherThreadsAreShownByTheWindowThread)
     EXPECT_EQ(answers[1].load(), MBID_OK);
 }
 
+}
+
+// The first box of the process, drawn when no file can be opened, is the box drawn later.
+TEST_F(ControlsTest, MessageBoxIsDrawnWholeWithNoDescriptorFree)
+{
+    HWND client = NULLHANDLE;
+    standard_frame(&client);
+    // The box's picture, with no descriptor free while it is made and drawn, or some.
+    auto box_picture = [&](long free) {
+        rlimit saved {};
+        getrlimit(RLIMIT_NOFILE, &saved);
+        // A new descriptor takes the lowest free number: below it none is free.
+        int const lowest_free = dup(0);
+        close(lowest_free);
+        display::Image picture;
+        session.run_script({ [&] {
+            if (HWND box = shown_top_level(display::Role::MessageBox))
+                picture = session.capture(box);
+            setrlimit(RLIMIT_NOFILE, &saved);
+            session.key(VK_ENTER);
+        } });
+        rlimit low = saved;
+        low.rlim_cur = static_cast<rlim_t>(lowest_free + free);
+        setrlimit(RLIMIT_NOFILE, &low);
+        WinMessageBox(HWND_DESKTOP, client, "couldn't open file for saving", "file error", 1, MB_OK | MB_ICONHAND);
+        setrlimit(RLIMIT_NOFILE, &saved);
+        pm::set_idle_hook({});
+        return picture;
+    };
+    display::Image const starved = box_picture(0);
+    display::Image const normal = box_picture(64);
+    ASSERT_GT(normal.cx, 0);
+    EXPECT_EQ(starved.cx, normal.cx);
+    EXPECT_EQ(starved.cy, normal.cy);
+    EXPECT_TRUE(starved.pixels == normal.pixels) << "the box drawn without descriptors differs";
 }
