@@ -1,9 +1,10 @@
 # A private dovecot for the POP3 tests and benchmarks: its own configuration in a temporary
 # directory, a plain listener on a free loopback port, a TLS listener on port 995 of two
 # loopback addresses of its own (the certificate, from a test CA made here, names only the
-# first), and two users: alice (3 messages) and bob (none).
+# first), a plain listener on port 995 of a third address (where TLS meets a plain greeting),
+# and two users: alice (3 messages) and bob (none).
 # Source it, then: dovecot_start DIR; afterwards dovecot_stop. Sets POP_PORT, TLS_ADDR,
-# OTHER_ADDR, CA_FILE. DIR is made here; the mail user must be able to enter its parents.
+# OTHER_ADDR, PLAIN995_ADDR, CA_FILE. DIR is made here; the mail user must be able to enter its parents.
 
 MAIL_USER=orvelmail
 
@@ -110,6 +111,11 @@ service pop3-login {
     port = 995
     ssl = yes
   }
+  inet_listener pop3plain995 {
+    address = $PLAIN995_ADDR
+    port = 995
+    ssl = no
+  }
 }
 CONF
 }
@@ -124,8 +130,9 @@ dovecot_start() {
     for attempt in 1 2 3 4 5; do
         POP_PORT=$((20000 + RANDOM % 30000))
         local n=$((2 + RANDOM % 250))
-        TLS_ADDR=127.0.$n.1 OTHER_ADDR=127.0.$n.2
-        port_free 127.0.0.1 "$POP_PORT" && port_free "$TLS_ADDR" 995 && port_free "$OTHER_ADDR" 995 || continue
+        TLS_ADDR=127.0.$n.1 OTHER_ADDR=127.0.$n.2 PLAIN995_ADDR=127.0.$n.3
+        port_free 127.0.0.1 "$POP_PORT" && port_free "$TLS_ADDR" 995 && port_free "$OTHER_ADDR" 995 &&
+            port_free "$PLAIN995_ADDR" 995 || continue
         dovecot_certificates "$d"
         dovecot_config "$d"
         dovecot -F -c "$d/dovecot.conf" >>"$d/dovecot.out" 2>&1 &

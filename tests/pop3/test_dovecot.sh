@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The mailbox check against a real POP3 server: a private dovecot on loopback, plain and
-# over TLS, through the check driver; then the bar on a private X server, pointed at it,
-# showing the count and the green envelope, and the box for a wrong password.
+# over TLS, through the check driver, with the line each failure writes on standard error;
+# then the bar on a private X server, pointed at it, showing the count and the green
+# envelope, and the box and the line for a wrong password.
 #
 #   test_dovecot.sh <path to pop_check> <path to orvel>
 set -euo pipefail
@@ -16,25 +17,39 @@ chmod 711 "$WORK" # the mail user enters it, no more
 dovecot_start "$WORK/dovecot" || fail "no dovecot"
 note "dovecot: plain 127.0.0.1:$POP_PORT, TLS $TLS_ADDR:995 (and $OTHER_ADDR:995, not in the certificate)"
 
-# expect LABEL WANTED [ENV...] -- ARGS: one check and what it printed.
+# expect LABEL WANTED LINE [ENV...] -- ARGS: one check, what it printed and the line it wrote
+# on standard error ("" for none); the password is never in it.
 expect() {
-    local label=$1 wanted=$2 got
-    shift 2
+    local label=$1 wanted=$2 line=$3 got err
+    shift 3
     local envs=()
     while [[ $1 != -- ]]; do envs+=("$1"); shift; done
     shift
-    got=$(env "${envs[@]}" SSL_CERT_DIR="$WORK/no-certs" timeout 70 "$CHECK" "$@") || fail "$label: the check failed to run"
+    got=$(env "${envs[@]}" SSL_CERT_DIR="$WORK/no-certs" timeout 70 "$CHECK" "$@" 2>"$WORK/check.err") ||
+        fail "$label: the check failed to run"
+    err=$(<"$WORK/check.err")
     [[ "$got" == "$wanted" ]] || fail "$label: got \"$got\", wanted \"$wanted\""
-    note "$label: $got"
+    [[ "$err" == "$line" ]] || fail "$label: wrote \"$err\", wanted \"$line\""
+    [[ "$err" != *"$4"* ]] || fail "$label: the password is on standard error: \"$err\""
+    note "$label: $got${err:+ / $err}"
 }
 
 mkdir -p "$WORK/no-certs"
-expect "3 messages" "3" -- 127.0.0.1 "$POP_PORT" alice secret1
-expect "empty mailbox" "0" -- 127.0.0.1 "$POP_PORT" bob secret2
-expect "wrong password" "-1 wrong passwd" -- 127.0.0.1 "$POP_PORT" alice secret2
-expect "TLS, test CA trusted" "3" SSL_CERT_FILE="$CA_FILE" -- "$TLS_ADDR" 995 alice secret1
-expect "TLS, CA not trusted" "-2" SSL_CERT_FILE="$WORK/no-certs/none.pem" -- "$TLS_ADDR" 995 alice secret1
-expect "TLS, name not in the certificate" "-2" SSL_CERT_FILE="$CA_FILE" -- "$OTHER_ADDR" 995 alice secret1
+at() { echo "orvel: mail check of $1:"; }
+expect "3 messages" "3" "" -- 127.0.0.1 "$POP_PORT" alice secret1
+expect "empty mailbox" "0" "" -- 127.0.0.1 "$POP_PORT" bob secret2
+expect "wrong password" "-1 wrong passwd" "$(at 127.0.0.1)$POP_PORT: user name or password refused" \
+    -- 127.0.0.1 "$POP_PORT" alice secret2
+expect "TLS, test CA trusted" "3" "" SSL_CERT_FILE="$CA_FILE" -- "$TLS_ADDR" 995 alice secret1
+expect "TLS, wrong password" "-1 wrong passwd" "$(at "$TLS_ADDR")995: user name or password refused" \
+    SSL_CERT_FILE="$CA_FILE" -- "$TLS_ADDR" 995 alice secret2
+expect "TLS, CA not trusted" "-2" \
+    "$(at "$TLS_ADDR")995: certificate not trusted (unable to get local issuer certificate)" \
+    SSL_CERT_FILE="$WORK/no-certs/none.pem" -- "$TLS_ADDR" 995 alice secret1
+expect "TLS, name not in the certificate" "-2" "$(at "$OTHER_ADDR")995: certificate name mismatch (IP address mismatch)" \
+    SSL_CERT_FILE="$CA_FILE" -- "$OTHER_ADDR" 995 alice secret1
+expect "TLS to a plain greeting" "-2" "$(at "$PLAIN995_ADDR")995: TLS handshake failed (wrong version number)" \
+    SSL_CERT_FILE="$CA_FILE" -- "$PLAIN995_ADDR" 995 alice secret1
 
 # ---- The bar -------------------------------------------------------------------------
 cnf_text() {
@@ -104,4 +119,8 @@ xdotool mousemove $((GX + GW / 2)) $((GY + GH - 27)) sleep 0.1 click 1 # OK
 box_gone() { ! find_box; }
 wait_until 5 box_gone || fail "the box stayed after OK"
 close_from_menu
+refusals=$(grep -c "^orvel: mail check of 127.0.0.1:$POP_PORT: user name or password refused\$" "$ORVEL_LOG" || true)
+((refusals == 1)) || fail "the bar wrote the refusal's line $refusals times: $(grep orvel: "$ORVEL_LOG" || true)"
+! grep -q secret2 "$ORVEL_LOG" || fail "the password is in the bar's output"
+note "bar: the refusal's line once on standard error"
 note "PASS"
