@@ -1,7 +1,7 @@
 // The whole bar, on the headless screen and the real clock, against hostile POP3 peers on
 // loopback: 200 checks started in a burst against a server that accepts and never answers;
-// one that sends 10 MB without a line end; one that resets the connection at each step of
-// the dialogue; one that answers one byte a second; then a sound one. Meanwhile a window of
+// one that sends 10 MB without a line end and closes; one that resets the connection at each
+// step of the dialogue; one that sends its sound replies one byte a second; then a sound one. Meanwhile a window of
 // its own on the window thread notes how late each WM_TIMER is handled (and answers the
 // message boxes of refused checks). Afterwards the open descriptors and the threads must be
 // what they were before, and each kind of check must have stored its value.
@@ -364,9 +364,9 @@ void controller(bool& ok)
 
     Run const runs[] = {
         { "accepts, never answers (burst)", Kind::Silent, 200, false, -2, -2, 0 },
-        { "10 MB without a line end", Kind::Flood, 4, false, -1, -1, -1 },
+        { "10 MB without a line end", Kind::Flood, 4, false, -2, -2, 0 },
         { "resets at greeting/USER/PASS/STAT/QUIT", Kind::Reset, 5, true, -2, 3, 0 },
-        { "one byte a second", Kind::Trickle, 2, false, -1, -1, -1 },
+        { "one byte a second", Kind::Trickle, 2, false, 3, 3, 0 },
         { "sound server, afterwards", Kind::Sound, 1, false, 3, 3, 0 },
     };
     std::printf("| %-38s | %6s | %9s | %-16s | %5s | %6s |\n", "peer", "checks", "ran", "stored", "boxes", "s");
