@@ -2,6 +2,7 @@
 #include "mail/mail.h"
 
 #include "bar/bar.h"
+#include "mail/check_admission.h"
 #include "mail/check_report.h"
 #include "mail/pop3/check.h"
 #include "mail/pop_settings.h"

@@ -36,7 +36,7 @@ public:
                 if (c == '\n')
                     return true;
             }
-            m_at = m_end = 0;
+            m_at = 0;
             m_end = m_link.Receive(m_pending, sizeof m_pending, until);
             if (m_end == 0)
                 return false;

@@ -2,7 +2,7 @@
 // stored, and checks started by the polling timer and by CheckPOP on threads of their own.
 #include "bar/app.h"
 #include "kernel/kernel.h"
-#include "mail/check_report.h"
+#include "mail/check_admission.h"
 #include "mail/fake_pop3.h"
 #include "mail/pop_settings.h"
 #include "pm/pm.h"
