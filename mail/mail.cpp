@@ -32,8 +32,9 @@ void SetButtonIcon(HWND hwndButtonWnd, HBITMAP hbmNew)
 }
 
 // A refused check shows its box first and stores -1 only once the user has dismissed it,
-// so the old count stays meanwhile. A check that finds too few descriptors left for the
-// save and a box does not start: it changes no count.
+// so the old count stays meanwhile; one that comes while a refusal's box is up stores its -1
+// at once, with no box of its own. A check that finds too few descriptors left for the save
+// and a box does not start: it changes no count.
 void ChkPop(ULONG)
 {
     PopSettings const pop = PopSettingsSnapshot();
