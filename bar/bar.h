@@ -32,3 +32,5 @@ void RefreshBar();
 void framecontrols(HWND hwnd);
 // Puts the bar text on the clipboard.
 void copytoclip();
+// Pixels drawn for a 96-dpi screen, at the screen's own resolution: icons are 32 pixels there.
+LONG ScreenPixels(LONG lPixels);

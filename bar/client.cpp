@@ -45,6 +45,8 @@ struct ButtonPresParams {
     ULONG value;
 };
 
+LONG ScreenPixels(LONG lPixels) { return lPixels * WinQuerySysValue(HWND_DESKTOP, SV_CXICON) / 32; }
+
 // Each check runs on a thread of its own; nothing waits for it.
 static void StartMailCheck()
 {
@@ -56,9 +58,9 @@ static void LoadBitmaps(HWND hwnd, LONG& lButtonColorIndex)
 {
     HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
     hbmbg = GpiLoadBitmap(hps, NULLHANDLE, IDB_PATTERN, 20, 20);
-    hbm = GpiLoadBitmap(hps, NULLHANDLE, IDB_NOMAIL, 14, 10);
+    hbm = GpiLoadBitmap(hps, NULLHANDLE, IDB_NOMAIL, ScreenPixels(14), ScreenPixels(10));
     hcbm = hbm;
-    hbm2 = GpiLoadBitmap(hps, NULLHANDLE, IDB_NEWMAIL, 14, 10);
+    hbm2 = GpiLoadBitmap(hps, NULLHANDLE, IDB_NEWMAIL, ScreenPixels(14), ScreenPixels(10));
     lButtonColorIndex = GpiQueryColorIndex(hps, 0, static_cast<LONG>(myset.ulBgColor));
     WinEndPaint(hps);
 }
@@ -67,7 +69,7 @@ static void CreateMailButton(HWND hwnd, LONG lColorIndex)
 {
     ButtonPresParams pp { 12, PP_FOREGROUNDCOLORINDEX, 4, static_cast<ULONG>(lColorIndex) };
     hwndButton = WinCreateWindow(hwnd, WC_BUTTON, "#20", BS_PUSHBUTTON | BS_BITMAP | BS_NOPOINTERFOCUS | BS_NOBORDER, 0,
-        0, 14, 10, hwnd, HWND_TOP, ID_MAILBUTTON, nullptr, &pp);
+        0, ScreenPixels(14), ScreenPixels(10), hwnd, HWND_TOP, ID_MAILBUTTON, nullptr, &pp);
 }
 
 static void OnCreate(HWND hwnd)

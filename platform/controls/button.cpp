@@ -7,8 +7,10 @@
 // radio button shows only its mark and label (what lies around them shows through), and
 // says so, so that a dialog can widen one whose label its window cuts.
 #include "controls/common.h"
+#include "controls/metrics.h"
 #include "controls/register.h"
 #include "pm/content.h"
+#include "pm/sysvalue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,11 +104,13 @@ namespace {
         WinDrawBitmap(hps, state.image, nullptr, &at, 0, 0, DBM_NORMAL);
     }
 
-    // The mark box of check boxes and radio buttons: 13 pixels, centred on the left.
+    // The mark box of check boxes and radio buttons: a square (13 pixels at 96 dpi), centred on
+    // the left.
     RECTL mark_box(RECTL const& rect)
     {
-        LONG y = rect.yBottom + (height(rect) - 13) / 2;
-        return { rect.xLeft, y, rect.xLeft + 13, y + 13 };
+        LONG const side = control_metrics().mark;
+        LONG y = rect.yBottom + (height(rect) - side) / 2;
+        return { rect.xLeft, y, rect.xLeft + side, y + side };
     }
 
     // The dotted mark around the label of a focused check box or radio button; it may reach past
@@ -114,14 +118,14 @@ namespace {
     RECTL label_mark(HPS hps, HWND hwnd, RECTL const& rect, RECTL const& box)
     {
         SIZEL size = label_size(hps, hwnd);
-        LONG left = box.xRight + 5;
+        LONG left = box.xRight + control_metrics().label_gap;
         LONG middle = rect.yBottom + height(rect) / 2;
         return { left - 2, middle - size.cy / 2 - 1, left + size.cx + 2, middle + (size.cy + 1) / 2 + 1 };
     }
 
     void paint_label_right_of(HWND hwnd, HPS hps, RECTL const& rect, RECTL const& box)
     {
-        RECTL text { box.xRight + 5, rect.yBottom, rect.xRight, rect.yTop };
+        RECTL text { box.xRight + control_metrics().label_gap, rect.yBottom, rect.xRight, rect.yTop };
         auto label = window_text(hwnd);
         WinDrawText(hps, -1, label.c_str(), &text, text_colour(hwnd), colour_face, DT_LEFT | DT_VCENTER | DT_MNEMONIC);
         if (!has_focus(hwnd))
@@ -139,11 +143,14 @@ namespace {
         fill(hps, inset(box, 2), state.pressed ? colour_face : colour_white);
         bevel(hps, box, Bevel::Sunken);
         if (state.check) {
-            // A tick, two pixels thick: down to the right for three steps, then up for five.
-            LONG x = box.xLeft + 3, y = box.yBottom + 6;
+            // A tick, two pixels thick in the 13-pixel box: down to the right for three steps,
+            // then up for five; at a larger scale each step grows with the box.
+            double const scale = pm::display_scale();
             for (LONG step = 0; step < 8; ++step) {
                 LONG dy = step < 3 ? -step : step - 5;
-                fill(hps, { x + step, y + dy - 1, x + step + 1, y + dy + 1 }, colour_black);
+                RECTL r = scaled_rect({ 3 + step, 6 + dy - 1, 4 + step, 6 + dy + 1 }, scale);
+                fill(hps, { box.xLeft + r.xLeft, box.yBottom + r.yBottom, box.xLeft + r.xRight, box.yBottom + r.yTop },
+                    colour_black);
             }
         }
         paint_label_right_of(hwnd, hps, rect, box);
@@ -169,10 +176,11 @@ namespace {
     {
         fill(hps, rect, colour_face);
         RECTL box = mark_box(rect);
-        fill_disc(hps, box, 13, colour_shadow);
-        fill_disc(hps, box, 11, state.pressed ? colour_face : colour_white);
+        ControlMetrics const m = control_metrics();
+        fill_disc(hps, box, m.mark, colour_shadow);
+        fill_disc(hps, box, m.radio_inner, state.pressed ? colour_face : colour_white);
         if (state.check)
-            fill_disc(hps, box, 5, colour_black);
+            fill_disc(hps, box, m.radio_dot, colour_black);
         paint_label_right_of(hwnd, hps, rect, box);
     }
 
@@ -380,13 +388,16 @@ namespace {
         return MRFROMLONG(TRUE);
     }
 
-    // Kind -> room around the text of a button sized to it: across, up. A push button's text
-    // has its bevel (2), the focus mark (1) and a pixel of space above and below it.
-    constexpr SIZEL autosize_margins[] = {
-        /* Kind::Push  */ { 20, 8 },
-        /* Kind::Check */ { 13 + 5 + 4, 4 },
-        /* Kind::Radio */ { 13 + 5 + 4, 4 },
-    };
+    // The room around the text of a button sized to it: across, up. A push button's text has
+    // its bevel (2), the focus mark (1) and a pixel of space above and below it; a check box's
+    // or radio button's has the mark and its gap to the left, and the focus mark's room.
+    SIZEL autosize_margin(Kind kind)
+    {
+        if (kind == Kind::Push)
+            return { 20, 8 };
+        ControlMetrics const m = control_metrics();
+        return { m.mark + m.label_gap + 4, 4 };
+    }
 
     void autosize(HWND hwnd)
     {
@@ -397,7 +408,7 @@ namespace {
         HPS hps = WinGetPS(hwnd);
         SIZEL text = label_size(hps, hwnd);
         WinReleasePS(hps);
-        SIZEL margin = autosize_margins[static_cast<int>(behaviour_of(style_of(hwnd)).kind)];
+        SIZEL margin = autosize_margin(behaviour_of(style_of(hwnd)).kind);
         WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, text.cx + margin.cx, text.cy + margin.cy, SWP_SIZE);
     }
 

@@ -7,6 +7,7 @@
 #include "controls/common.h"
 #include "controls/controls.h"
 #include "controls/menu.h"
+#include "controls/metrics.h"
 #include "controls/register.h"
 #include "pm/frame_metrics.h"
 
@@ -127,24 +128,25 @@ namespace {
         return Part::None;
     }
 
-    // A short low bar, as a window shrunk to its bottom edge.
+    // A short low bar, as a window shrunk to its bottom edge; two strokes thick.
     void draw_minimize(HPS hps, RECTL const& rect, LONG shift)
     {
         LONG w = width(rect), h = height(rect);
         LONG x0 = rect.xLeft + w / 3 + shift, x1 = rect.xRight - w / 3 + shift;
         LONG y = rect.yBottom + h / 4 + 1 - shift;
-        fill(hps, { x0, y, x1, y + 2 }, colour_black);
+        fill(hps, { x0, y, x1, y + 2 * control_metrics().stroke }, colour_black);
     }
 
-    // A cross of two strokes, two pixels wide, in the middle third of the button.
+    // A cross of two strokes, each two strokes wide, in the middle third of the button.
     void draw_close(HPS hps, RECTL const& rect, LONG shift)
     {
+        LONG const thick = 2 * control_metrics().stroke;
         LONG side = std::min(width(rect), height(rect)) / 3 + 1;
         LONG x0 = rect.xLeft + (width(rect) - side) / 2 + shift;
         LONG y0 = rect.yBottom + (height(rect) - side) / 2 - shift;
         for (LONG i = 0; i < side; ++i) {
-            fill(hps, { x0 + i, y0 + i, x0 + i + 2, y0 + i + 1 }, colour_black);
-            fill(hps, { x0 + side - 2 - i, y0 + i, x0 + side - i, y0 + i + 1 }, colour_black);
+            fill(hps, { x0 + i, y0 + i, x0 + i + thick, y0 + i + 1 }, colour_black);
+            fill(hps, { x0 + side - thick - i, y0 + i, x0 + side - i, y0 + i + 1 }, colour_black);
         }
     }
 

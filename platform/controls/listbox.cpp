@@ -9,6 +9,7 @@
 // list does not use go on to the owner.
 #include "controls/common.h"
 #include "controls/listbox_metrics.h"
+#include "controls/metrics.h"
 #include "controls/register.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ namespace {
     {
         RECTL rect {};
         WinQueryWindowRect(hwnd, &rect);
-        return listbox_layout(width(rect), height(rect), state.text_height + 2);
+        return listbox_layout(width(rect), height(rect), state.text_height + 2, control_metrics().scroll_strip);
     }
 
     void notify(HWND hwnd, USHORT code)
@@ -79,11 +80,13 @@ namespace {
 
     // ---- Painting ---------------------------------------------------------------------------
 
+    // A triangle of four rows in the 15-pixel arrow, more as the strip grows.
     void arrow(HPS hps, RECTL const& box, bool up)
     {
+        LONG const rows = std::max<LONG>(4, (width(box) + 1) / 4);
         LONG cx = box.xLeft + width(box) / 2, cy = box.yBottom + height(box) / 2;
-        for (LONG row = 0; row <= 3; ++row) {
-            LONG y = up ? cy + 2 - row : cy - 2 + row;
+        for (LONG row = 0; row < rows; ++row) {
+            LONG y = up ? cy + rows / 2 - row : cy - rows / 2 + row;
             fill(hps, { cx - row, y, cx + row + 1, y + 1 }, colour_black);
         }
     }

@@ -5,14 +5,14 @@
 
 namespace controls {
 
-ListLayout listbox_layout(LONG cx, LONG cy, LONG row_height)
+ListLayout listbox_layout(LONG cx, LONG cy, LONG row_height, LONG strip)
 {
     ListLayout layout {};
     layout.row_height = std::max<LONG>(row_height, 1);
     RECTL inner { listbox_edge, listbox_edge, cx - listbox_edge, cy - listbox_edge };
-    layout.strip = { std::max(inner.xLeft, inner.xRight - listbox_strip), inner.yBottom, inner.xRight, inner.yTop };
-    layout.up = { layout.strip.xLeft, inner.yTop - listbox_strip, inner.xRight, inner.yTop };
-    layout.down = { layout.strip.xLeft, inner.yBottom, inner.xRight, inner.yBottom + listbox_strip };
+    layout.strip = { std::max(inner.xLeft, inner.xRight - strip), inner.yBottom, inner.xRight, inner.yTop };
+    layout.up = { layout.strip.xLeft, inner.yTop - strip, inner.xRight, inner.yTop };
+    layout.down = { layout.strip.xLeft, inner.yBottom, inner.xRight, inner.yBottom + strip };
     layout.rows = { inner.xLeft, inner.yBottom, layout.strip.xLeft, inner.yTop };
     layout.visible = std::max<LONG>((inner.yTop - inner.yBottom) / layout.row_height, 1);
     return layout;

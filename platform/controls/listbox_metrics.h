@@ -7,7 +7,7 @@
 namespace controls {
 
 inline constexpr LONG listbox_edge = 2;
-inline constexpr LONG listbox_strip = 15; // the scroll strip's width, and its arrows' height
+inline constexpr LONG listbox_strip = 15; // the scroll strip's width and its arrows' height at 96 dpi
 
 struct ListLayout {
     RECTL rows; // where the items are drawn, top row first
@@ -18,7 +18,8 @@ struct ListLayout {
     LONG visible; // whole rows that fit
 };
 
-ListLayout listbox_layout(LONG cx, LONG cy, LONG row_height);
+// strip: the scroll strip's width (ControlMetrics::scroll_strip at the display's scale).
+ListLayout listbox_layout(LONG cx, LONG cy, LONG row_height, LONG strip = listbox_strip);
 // The rectangle of item index when item top stands in the first row (it may lie outside).
 RECTL listbox_row(ListLayout const& layout, LONG top, LONG index);
 // The item under y, or -1 outside the rows or past the count.

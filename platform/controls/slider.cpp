@@ -13,6 +13,7 @@
 #include "controls/register.h"
 #include "controls/slider_metrics.h"
 #include "pm/content.h"
+#include "pm/sysvalue.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,12 +40,26 @@ namespace {
 
     ULONG style_of(HWND hwnd) { return WinQueryWindowULong(hwnd, QWL_STYLE); }
 
+    // Tick lengths are given for the 96-dpi look and grow with the display's scale.
+    LONG drawn_tick(LONG length) { return pm::scaled(length, pm::display_scale()); }
+
+    LONG max_tick_of(SliderState const& state)
+    {
+        LONG longest = state.ticks.empty() ? 0 : *std::max_element(state.ticks.begin(), state.ticks.end());
+        return drawn_tick(longest);
+    }
+
+    SliderLayout layout_for(HWND hwnd, SliderState const& state, LONG cx, LONG cy)
+    {
+        return slider_layout(
+            cx, cy, state.text_height, max_tick_of(state), style_of(hwnd) & SLS_BUTTONSLEFT, control_metrics());
+    }
+
     SliderLayout layout_of(HWND hwnd, SliderState const& state)
     {
         RECTL rect {};
         WinQueryWindowRect(hwnd, &rect);
-        LONG max_tick = state.ticks.empty() ? 0 : *std::max_element(state.ticks.begin(), state.ticks.end());
-        return slider_layout(width(rect), height(rect), state.text_height, max_tick, style_of(hwnd) & SLS_BUTTONSLEFT);
+        return layout_for(hwnd, state, width(rect), height(rect));
     }
 
     // The slider shows the band of its buttons, shaft, arm (with its focus mark), ticks and texts,
@@ -54,14 +69,15 @@ namespace {
         SliderLayout layout = layout_of(hwnd, state);
         RECTL rect {};
         WinQueryWindowRect(hwnd, &rect);
-        LONG max_tick = state.ticks.empty() ? 0 : *std::max_element(state.ticks.begin(), state.ticks.end());
+        LONG max_tick = max_tick_of(state);
         bool any_text = std::any_of(state.texts.begin(), state.texts.end(), [](auto const& t) { return !t.empty(); });
-        LONG top = layout.arm_bottom + slider_arm_height + 2;
+        LONG const room = control_metrics().slider_margin; // for the focus mark around the arm
+        LONG top = layout.arm_bottom + layout.arm_height + room;
         if (any_text)
             top = layout.text_bottom + state.text_height;
         else if (max_tick > 0)
             top = std::max(top, layout.tick_bottom + max_tick);
-        RECTL content { rect.xLeft, std::max(rect.yBottom, layout.arm_bottom - 2), rect.xRight,
+        RECTL content { rect.xLeft, std::max(rect.yBottom, layout.arm_bottom - room), rect.xRight,
             std::min(rect.yTop, top) };
         LONG leading = 0;
         if (any_text) {
@@ -126,10 +142,10 @@ namespace {
     // A solid triangle pointing left or right, centred in box.
     void arrow(HPS hps, RECTL const& box, bool left, LONG colour)
     {
-        LONG const half = 4;
+        LONG const half = control_metrics().arrow_half;
         LONG cx = box.xLeft + width(box) / 2, cy = box.yBottom + height(box) / 2;
         for (LONG column = 0; column <= half; ++column) {
-            LONG x = left ? cx - 2 + column : cx + 2 - column;
+            LONG x = left ? cx - half / 2 + column : cx + half / 2 - column;
             fill(hps, { x, cy - column, x + 1, cy + column + 1 }, colour);
         }
     }
@@ -147,16 +163,23 @@ namespace {
     {
         RECTL window {};
         WinQueryWindowRect(hwnd, &window);
+        LONG const stroke = control_metrics().stroke;
+        std::vector<LONG> lefts(state.increments), widths(state.increments);
         for (USHORT i = 0; i < state.increments; ++i) {
             LONG x = slider_centre_x(layout, slider_increment_position(layout, state.increments, state.spacing, i));
-            if (state.ticks[i] > 0)
-                line(hps, x, layout.tick_bottom, x, layout.tick_bottom + state.ticks[i] - 1, colour_black);
-            if (state.texts[i].empty())
-                continue;
+            if (LONG length = drawn_tick(state.ticks[i]); length > 0)
+                fill(hps, { x - stroke / 2, layout.tick_bottom, x - stroke / 2 + stroke, layout.tick_bottom + length },
+                    colour_black);
             // Centred over its tick, but kept inside the window.
-            LONG w = text_width(hps, state.texts[i]);
-            LONG left = std::clamp<LONG>(x - w / 2, window.xLeft, std::max(window.xLeft, window.xRight - w));
-            RECTL box { left, layout.text_bottom, left + w, layout.text_bottom + state.text_height };
+            widths[i] = state.texts[i].empty() ? 0 : text_width(hps, state.texts[i]);
+            lefts[i]
+                = std::clamp<LONG>(x - widths[i] / 2, window.xLeft, std::max(window.xLeft, window.xRight - widths[i]));
+        }
+        auto shown = slider_texts_shown(lefts, widths, control_metrics().label_space);
+        for (USHORT i = 0; i < state.increments; ++i) {
+            if (!shown[i])
+                continue;
+            RECTL box { lefts[i], layout.text_bottom, lefts[i] + widths[i], layout.text_bottom + state.text_height };
             WinDrawText(hps, -1, state.texts[i].c_str(), &box, colour_black, colour_face, DT_LEFT | DT_BOTTOM);
         }
     }
@@ -166,13 +189,16 @@ namespace {
         RECTL arm = slider_arm_rect(layout, state.position);
         fill(hps, arm, colour_face);
         bevel(hps, arm, Bevel::Raised);
-        LONG x = arm.xLeft + slider_arm_width / 2;
-        line(hps, x - 1, arm.yBottom + 4, x - 1, arm.yTop - 5, colour_shadow);
-        line(hps, x, arm.yBottom + 4, x, arm.yTop - 5, colour_white);
+        // The grip: a groove down the middle, a shadow line and a light one, a fifth of the arm
+        // short of either end.
+        LONG const stroke = control_metrics().stroke;
+        LONG const x = arm.xLeft + width(arm) / 2, inset_by = height(arm) / 5;
+        fill(hps, { x - stroke, arm.yBottom + inset_by, x, arm.yTop - inset_by }, colour_shadow);
+        fill(hps, { x, arm.yBottom + inset_by, x + stroke, arm.yTop - inset_by }, colour_white);
         if (!state.focused)
             return;
         // The focus mark: a dotted line just outside the arm.
-        RECTL mark = inset(arm, -2);
+        RECTL mark = inset(arm, -control_metrics().slider_margin);
         for (LONG px = mark.xLeft; px < mark.xRight; px += 2) {
             fill(hps, { px, mark.yBottom, px + 1, mark.yBottom + 1 }, colour_black);
             fill(hps, { px, mark.yTop - 1, px + 1, mark.yTop }, colour_black);
@@ -346,9 +372,8 @@ namespace {
     // A new size keeps the arm on the increment it stood nearest (WM_SIZE: mp1 the old size).
     void resize(HWND hwnd, SliderState& state, MPARAM mp1)
     {
-        LONG max_tick = state.ticks.empty() ? 0 : *std::max_element(state.ticks.begin(), state.ticks.end());
-        SliderLayout old = slider_layout(static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1)),
-            state.text_height, max_tick, style_of(hwnd) & SLS_BUTTONSLEFT);
+        SliderLayout old
+            = layout_for(hwnd, state, static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1)));
         USHORT increment = slider_nearest_increment(old, state.increments, state.spacing, state.position);
         state.position = std::clamp<LONG>(state.position, 0, layout_of(hwnd, state).range);
         place_at_increment(hwnd, state, increment);

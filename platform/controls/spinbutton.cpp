@@ -16,6 +16,7 @@
 //   SPBQ_DONOTUPDATE      leaves the value                             stays; the value stays
 // In each case the answer is the value it leaves, and TRUE when the text was valid.
 #include "controls/common.h"
+#include "controls/metrics.h"
 #include "controls/register.h"
 
 #include <algorithm>
@@ -33,7 +34,9 @@ namespace {
     constexpr ULONG first_repeat_ms = 400;
     constexpr ULONG repeat_ms = 100;
     constexpr LONG edge = 2; // the sunken border
-    constexpr LONG arrow_width = 13;
+
+    // The column of arrows grows with the display's scale, as the field's text does.
+    LONG arrow_width() { return control_metrics().spin_arrow; }
 
     struct SpinState {
         LONG lower { 0 };
@@ -51,14 +54,14 @@ namespace {
     RECTL field_rect(RECTL const& window)
     {
         RECTL r = inset(window, edge);
-        r.xRight = std::max(r.xLeft, r.xRight - arrow_width);
+        r.xRight = std::max(r.xLeft, r.xRight - arrow_width());
         return r;
     }
 
     RECTL arrow_rect(RECTL const& window, int direction)
     {
         RECTL r = inset(window, edge);
-        r.xLeft = std::max(r.xLeft, r.xRight - arrow_width);
+        r.xLeft = std::max(r.xLeft, r.xRight - arrow_width());
         LONG const middle = r.yBottom + height(r) / 2;
         if (direction > 0)
             r.yBottom = middle;

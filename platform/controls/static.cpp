@@ -10,6 +10,7 @@
 #include "controls/common.h"
 #include "controls/register.h"
 #include "pm/content.h"
+#include "pm/sysvalue.h"
 
 #include <iterator>
 #include <vector>
@@ -127,11 +128,13 @@ namespace {
         return { static_cast<LONG>(info.cx), static_cast<LONG>(info.cy) };
     }
 
-    // A picture stands at its own size in the middle of the window; one larger than the window
-    // is shrunk to fit, keeping its proportions.
+    // A picture stands at its own size, grown by the display's scale, in the middle of the
+    // window; one larger than the window is shrunk to fit, keeping its proportions.
     RECTL picture_rect(StaticState const& state, RECTL const& rect)
     {
         SIZEL size = picture_size(state);
+        double const scale = pm::display_scale();
+        size = { pm::scaled(size.cx, scale), pm::scaled(size.cy, scale) };
         if (size.cx <= 0 || size.cy <= 0)
             return { 0, 0, 0, 0 };
         if (size.cx > width(rect) || size.cy > height(rect)) {

@@ -67,7 +67,17 @@ std::vector<std::uint32_t> picture_pixels(PICTURE const& picture)
     return pixels;
 }
 
-// Nearest-neighbour scaling: destination pixel d takes source pixel d * source / destination.
+// Nearest-neighbour scaling. Growing, destination pixel d takes the source pixel under its
+// centre, (2d + 1) * source / (2 * destination): at a whole factor each source pixel becomes a
+// square of them, and at 1.5 every other row and column is doubled, in the picture's own
+// colours. Shrinking, d takes source pixel d * source / destination.
+static int source_index(int d, int source, int destination)
+{
+    if (destination > source)
+        return static_cast<int>((2L * d + 1) * source / (2L * destination));
+    return static_cast<int>(static_cast<long>(d) * source / destination);
+}
+
 cairo_surface_t* surface_from(std::vector<std::uint32_t> const& pixels, int source_cx, int source_cy, int cx, int cy)
 {
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cx, cy);
@@ -80,9 +90,9 @@ cairo_surface_t* surface_from(std::vector<std::uint32_t> const& pixels, int sour
     int stride = cairo_image_surface_get_stride(image);
     for (int y = 0; y < cy; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        int sy = static_cast<int>(static_cast<long>(y) * source_cy / cy);
+        int sy = source_index(y, source_cy, cy);
         for (int x = 0; x < cx; ++x) {
-            int sx = static_cast<int>(static_cast<long>(x) * source_cx / cx);
+            int sx = source_index(x, source_cx, cx);
             row[x] = pixels[static_cast<std::size_t>(sy) * source_cx + sx];
         }
     }

@@ -19,7 +19,7 @@ struct Bitmap {
 // A picture's pixels, premultiplied ARGB, top row first; see-through pixels are 0.
 std::vector<std::uint32_t> picture_pixels(PICTURE const& picture);
 // An ARGB32 image of cx by cy from pixels of source_cx by source_cy, scaled to the nearest
-// pixel; nullptr when it can't be made.
+// pixel (growing, by the pixel under each new pixel's centre); nullptr when it can't be made.
 cairo_surface_t* surface_from(std::vector<std::uint32_t> const& pixels, int source_cx, int source_cy, int cx, int cy);
 // Writes a picture scaled to cx by cy, centred on a see-through canvas of canvas_cx by
 // canvas_cy, as a PNG file; false when it can't be written.

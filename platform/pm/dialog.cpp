@@ -15,7 +15,10 @@
 #include "pm/gpi.h"
 #include "pm/internal.h"
 #include "pm/pm.h"
+#include "pm/sysvalue.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -44,8 +47,12 @@ namespace {
         FONTMETRICS metrics {};
         if (hps && GpiQueryFontMetrics(hps, sizeof metrics, &metrics) && metrics.lAveCharWidth > 0
             && metrics.lMaxBaselineExt > 0) {
-            units.char_width = metrics.lAveCharWidth;
-            units.char_height = metrics.lMaxBaselineExt;
+            // Whole pixels of the 96-dpi font grown by the display's scale: a dialog keeps the
+            // proportions of its 96-dpi layout, and those of what a program places in pixels.
+            double const scale = display_scale();
+            auto unscaled = [scale](LONG v) { return std::max<LONG>(1, std::lround(v / scale)); };
+            units.char_width = scaled(unscaled(metrics.lAveCharWidth), scale);
+            units.char_height = scaled(unscaled(metrics.lMaxBaselineExt), scale);
         }
         if (hps)
             gpi::destroy_space(hps);

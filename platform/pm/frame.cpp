@@ -7,6 +7,7 @@
 #include "pm/gpi.h"
 #include "pm/internal.h"
 #include "pm/pm.h"
+#include "pm/sysvalue.h"
 
 #include <algorithm>
 
@@ -29,7 +30,9 @@ namespace {
     frame_metrics::Parts parts_of(Window& frame)
     {
         frame_metrics::Parts parts;
-        parts.border = frame_metrics::border_for(frame.frame_flags);
+        double const scale = display_scale();
+        parts.border = frame_metrics::border_for(frame.frame_flags, scale);
+        parts.row = frame_metrics::row_for(scale);
         parts.title_bar = child_with_id(frame, FID_TITLEBAR) != nullptr;
         parts.system_menu = child_with_id(frame, FID_SYSMENU) != nullptr;
         if (Window* minmax = child_with_id(frame, FID_MINMAX)) {
@@ -93,7 +96,7 @@ namespace {
         Window* w = window_from_handle(hwnd);
         if (w) {
             LONG cx = w->cx, cy = w->cy;
-            LONG border = frame_metrics::border_for(w->frame_flags);
+            LONG border = frame_metrics::border_for(w->frame_flags, display_scale());
             fill(hps, 0, 0, cx, cy, CLR_PALEGRAY);
             if (border > 1) {
                 fill(hps, 0, cy - 1, cx, cy, CLR_BACKGROUND);

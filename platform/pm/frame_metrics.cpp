@@ -1,20 +1,23 @@
 // Frame geometry: the border on every side, then the row at the top, then the client.
 #include "pm/frame_metrics.h"
 
+#include "pm/sysvalue.h"
 #include "pm/win.h"
 
 #include <algorithm>
 
 namespace pm::frame_metrics {
 
-LONG border_for(ULONG frame_flags)
+LONG border_for(ULONG frame_flags, double scale)
 {
     if (frame_flags & FCF_DLGBORDER)
-        return dialog_border;
+        return scaled(dialog_border, scale);
     if (frame_flags & FCF_BORDER)
         return thin_border;
     return 0;
 }
+
+LONG row_for(double scale) { return scaled(row_height, scale); }
 
 ULONG minmax_buttons(ULONG style)
 {
@@ -42,18 +45,18 @@ Layout layout(SIZEL frame, Parts const& parts)
     LONG b = parts.border;
     LONG left = b, right = std::max(b, frame.cx - b);
     LONG top = std::max(b, frame.cy - b);
-    LONG row = parts.has_row() ? row_height : 0;
+    LONG row = parts.has_row() ? parts.row : 0;
     LONG row_bottom = std::max(b, top - row);
 
     Layout out;
     LONG title_left = left, title_right = right;
     if (parts.system_menu) {
-        out.system_menu = box(left, row_bottom, std::min(right, left + button_width), top);
+        out.system_menu = box(left, row_bottom, std::min(right, left + parts.row), top);
         title_left = out.system_menu.xRight;
     }
     LONG buttons = (parts.minimize_button ? 1 : 0) + (parts.close_button ? 1 : 0);
     if (buttons) {
-        out.minmax = box(std::max(title_left, right - buttons * button_width), row_bottom, right, top);
+        out.minmax = box(std::max(title_left, right - buttons * parts.row), row_bottom, right, top);
         title_right = out.minmax.xLeft;
     }
     if (parts.title_bar)
@@ -79,14 +82,14 @@ MinMaxLayout minmax_layout(SIZEL control, ULONG buttons)
 RECTL frame_from_client(RECTL const& client, Parts const& parts)
 {
     LONG b = parts.border;
-    LONG row = parts.has_row() ? row_height : 0;
+    LONG row = parts.has_row() ? parts.row : 0;
     return { client.xLeft - b, client.yBottom - b, client.xRight + b, client.yTop + b + row };
 }
 
 RECTL client_from_frame(RECTL const& frame, Parts const& parts)
 {
     LONG b = parts.border;
-    LONG row = parts.has_row() ? row_height : 0;
+    LONG row = parts.has_row() ? parts.row : 0;
     RECTL r { frame.xLeft + b, frame.yBottom + b, frame.xRight - b, frame.yTop - b - row };
     r.xRight = std::max(r.xLeft, r.xRight);
     r.yTop = std::max(r.yBottom, r.yTop);

@@ -7,6 +7,8 @@
 
 namespace pm::frame_metrics {
 
+// The sizes of the 96-dpi look; at a larger display scale the dialog border and the row grow
+// with it, and the thin border stays a line.
 inline constexpr LONG dialog_border = 3;
 inline constexpr LONG thin_border = 1;
 inline constexpr LONG row_height = 25; // the title bar's row
@@ -26,11 +28,13 @@ struct Parts {
     bool system_menu { false };
     bool minimize_button { false };
     bool close_button { false }; // at the right of the minimise button, in the same control
+    LONG row { row_height }; // the row's height, and the side of each of its buttons
     bool has_row() const { return title_bar || system_menu || minimize_button || close_button; }
 };
 
-// The border a frame's creation flags give it.
-LONG border_for(ULONG frame_flags);
+// The border a frame's creation flags give it, and the row's height, at a display scale.
+LONG border_for(ULONG frame_flags, double scale = 1);
+LONG row_for(double scale);
 
 struct Layout {
     RECTL system_menu {};

@@ -369,27 +369,3 @@ BOOL WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL prgptl, LONG cwpt)
     }
     return TRUE;
 }
-
-LONG WinQuerySysValue(HWND, LONG iSysValue)
-{
-    switch (iSysValue) {
-    case SV_CXSCREEN:
-        return driver() ? driver()->screen_size().cx : 0;
-    case SV_CYSCREEN:
-        return driver() ? driver()->screen_size().cy : 0;
-    case SV_CXDLGFRAME:
-    case SV_CYDLGFRAME:
-        return 3;
-    case SV_CYTITLEBAR:
-        return 25;
-    case SV_DBLCLKTIME:
-        return 500;
-    case SV_CXDBLCLK:
-    case SV_CYDBLCLK:
-    case SV_CXMOTIONSTART:
-    case SV_CYMOTIONSTART:
-        return 4;
-    default:
-        return 0;
-    }
-}

@@ -240,6 +240,8 @@ inline constexpr LONG SV_CYSCREEN = 21;
 inline constexpr LONG SV_CXDLGFRAME = 24;
 inline constexpr LONG SV_CYDLGFRAME = 25;
 inline constexpr LONG SV_CYTITLEBAR = 30;
+inline constexpr LONG SV_CXICON = 38;
+inline constexpr LONG SV_CYICON = 39;
 inline constexpr LONG SV_CXMOTIONSTART = 55;
 inline constexpr LONG SV_CYMOTIONSTART = 56;
 
