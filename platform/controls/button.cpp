@@ -431,6 +431,22 @@ namespace {
         pm::set_content(hwnd, &content, fm.lInternalLeading);
     }
 
+    // The program's bitmap id at the display's scale, grown from the resource's pixels.
+    HBITMAP load_at_scale(HPS hps, ULONG id)
+    {
+        HBITMAP natural = GpiLoadBitmap(hps, NULLHANDLE, id, 0, 0);
+        double const scale = pm::display_scale();
+        BITMAPINFOHEADER info {};
+        info.cbFix = sizeof info;
+        if (!natural || scale == 1 || !GpiQueryBitmapParameters(natural, &info))
+            return natural;
+        HBITMAP grown = GpiLoadBitmap(hps, NULLHANDLE, id, pm::scaled(info.cx, scale), pm::scaled(info.cy, scale));
+        if (!grown)
+            return natural;
+        GpiDeleteBitmap(natural);
+        return grown;
+    }
+
     void create(HWND hwnd)
     {
         auto* state = new ButtonState;
@@ -444,7 +460,7 @@ namespace {
         if (!id)
             return;
         HPS hps = WinGetPS(hwnd);
-        state->loaded = GpiLoadBitmap(hps, NULLHANDLE, *id, 0, 0);
+        state->loaded = load_at_scale(hps, *id);
         state->image = state->loaded;
         WinReleasePS(hps);
     }

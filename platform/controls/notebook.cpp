@@ -12,6 +12,7 @@
 // inserted becomes the current one. Turning pages shows the new page's window and hides the
 // old one; the owner gets WM_CONTROL BKN_PAGESELECTED afterwards.
 #include "controls/common.h"
+#include "controls/metrics.h"
 #include "controls/notebook_metrics.h"
 #include "controls/register.h"
 
@@ -188,11 +189,13 @@ namespace {
 
     // ---- Painting ---------------------------------------------------------------------------
 
+    // A triangle of four columns at 96 dpi, more at a larger display scale.
     void arrow(HPS hps, RECTL const& box, bool left, LONG colour)
     {
+        LONG const half = control_metrics().arrow_half - 1;
         LONG cx = box.xLeft + width(box) / 2, cy = box.yBottom + height(box) / 2;
-        for (LONG column = 0; column <= 3; ++column) {
-            LONG x = left ? cx - 2 + column : cx + 1 - column;
+        for (LONG column = 0; column <= half; ++column) {
+            LONG x = left ? cx - (half + 1) / 2 + column : cx + half / 2 - column;
             fill(hps, { x, cy - column, x + 1, cy + column + 1 }, colour);
         }
     }

@@ -22,7 +22,7 @@ Session::Session(display::Size screen)
 {
     base::set_clock(&m_clock);
     startup::set_driver_factory([this] {
-        auto driver = std::make_unique<display::headless::HeadlessDriver>(m_screen);
+        auto driver = std::make_unique<display::headless::HeadlessDriver>(m_screen, m_dpi);
         driver->set_screen(m_screen, m_monitors, m_work_areas);
         return driver;
     });
@@ -36,6 +36,8 @@ void Session::set_screen(
     m_monitors = std::move(monitors);
     m_work_areas = std::move(work_areas);
 }
+
+void Session::set_dpi(double dpi) { m_dpi = dpi; }
 
 Session::~Session()
 {

@@ -52,6 +52,8 @@ public:
         display::Size screen, std::vector<display::Rect> monitors = {}, std::vector<display::Rect> work_areas = {});
 
     base::ManualClock& clock() { return m_clock; }
+    // The resolution the next WinInitialize's screen reports (96 unless set).
+    void set_dpi(double dpi);
     // The backend of the running window system, or nullptr outside WinInitialize/WinTerminate.
     display::headless::HeadlessDriver* driver() const;
     display::TopLevel top_level(HWND hwnd) const;
@@ -114,6 +116,7 @@ private:
     display::Size m_screen;
     std::vector<display::Rect> m_monitors;
     std::vector<display::Rect> m_work_areas;
+    double m_dpi { 96 };
 };
 
 }

@@ -119,4 +119,49 @@ TEST_F(BarPicture, TitleBarReadsTheTitle)
     } });
 }
 
+// At 144 and 192 dpi the envelope grows from the resource's pixels, the reserve at the right
+// follows the button, the text still fits beside it, and the title bar's row holds its title.
+TEST_F(BarPicture, EnvelopeAndFrameGrowWithTheResolution)
+{
+    struct Case {
+        double dpi;
+        LONG cx, cy; // the envelope
+        int outline, body; // its dark blue and grey pixels
+        LONG row; // the title bar's row
+    };
+    // 56 outline and 52 body pixels at 96 dpi, four times each at 192; at 144 every other row
+    // and column doubled.
+    Case const cases[] = { { 144, 21, 15, 129, 117, 38 }, { 192, 28, 20, 224, 208, 50 } };
+    settings.fHideFrameCtls = 0;
+    for (auto const& c : cases) {
+        session.set_dpi(c.dpi);
+        run({ [&] {
+            ASSERT_TRUE(session.capture_png(frame(), artifacts_dir() + "/bar-" + std::to_string(int(c.dpi)) + ".png"));
+            auto image = capture();
+            SWP button {};
+            WinQueryWindowPos(hwndButton, &button);
+            EXPECT_EQ(button.cx, c.cx) << c.dpi;
+            EXPECT_EQ(button.cy, c.cy) << c.dpi;
+            EXPECT_EQ(xWidth, 3 + c.cx) << c.dpi;
+            Area envelope = client_area(button.x, button.y, button.cx, button.cy);
+            EXPECT_EQ(count(image, envelope, DarkBlue), c.outline) << c.dpi;
+            EXPECT_EQ(count(image, envelope, 0xCCCCCC), c.body) << c.dpi;
+
+            RECTL rc = client_rect();
+            EXPECT_GE(button.y, 0) << c.dpi;
+            EXPECT_LE(button.y + button.cy, rc.yTop) << c.dpi;
+            HPS hps = WinGetPS(hwndMain);
+            POINTL box[TXTBOX_COUNT] {};
+            GpiQueryTextBox(hps, static_cast<LONG>(std::strlen(szBar)), szBar, TXTBOX_COUNT, box);
+            WinReleasePS(hps);
+            EXPECT_GE(rc.xRight - xWidth, box[TXTBOX_BOTTOMRIGHT].x) << "the text fits at " << c.dpi;
+
+            SWP title {};
+            WinQueryWindowPos(WinWindowFromID(frame(), FID_TITLEBAR), &title);
+            EXPECT_EQ(title.cy, c.row) << c.dpi;
+            EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR), c.row) << c.dpi;
+        } });
+    }
+}
+
 }
