@@ -12,6 +12,7 @@
 #include "controls/register.h"
 #include "gpi/fonts.h"
 #include "pm/pm.h"
+#include "pm/sysvalue.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -93,32 +94,36 @@ namespace {
 
     Layout lay_out(HWND frame, std::vector<std::string> const& lines, size_t button_count, bool with_icon)
     {
+        // The box's spaces are those of the 96-dpi look, grown with the display.
+        auto const px = [](LONG pixels) { return pm::scaled(pixels, pm::display_scale()); };
         HPS hps = WinGetPS(frame);
         LONG line_cy = text_height(hps) + 2;
         LONG text_cx = 0;
         for (auto const& l : lines)
             text_cx = std::max(text_cx, text_width(hps, l));
-        LONG button_cx = std::max(button_min_cx, text_width(hps, "Cancel") + 24);
+        LONG button_cx = std::max(px(button_min_cx), text_width(hps, "Cancel") + 24);
         WinReleasePS(hps);
 
         LONG text_cy = line_cy * static_cast<LONG>(lines.size());
-        LONG content_cy = std::max(with_icon ? icon_size : 0, text_cy);
-        LONG text_x = margin + (with_icon ? icon_size + gap : 0);
+        LONG content_cy = std::max(with_icon ? px(icon_size) : 0, text_cy);
+        LONG text_x = px(margin) + (with_icon ? px(icon_size) + px(gap) : 0);
         LONG buttons_cx
-            = static_cast<LONG>(button_count) * button_cx + static_cast<LONG>(button_count - 1) * button_gap;
-        LONG cx = std::max(text_x + text_cx + margin + 6, buttons_cx + 2 * margin);
-        LONG cy = margin + content_cy + gap + button_cy + margin - 2;
+            = static_cast<LONG>(button_count) * button_cx + static_cast<LONG>(button_count - 1) * px(button_gap);
+        LONG cx = std::max(text_x + text_cx + px(margin) + 6, buttons_cx + 2 * px(margin));
+        LONG cy = px(margin) + content_cy + px(gap) + px(button_cy) + px(margin) - 2;
 
         Layout layout;
         layout.client = { cx, cy };
-        LONG content_top = cy - margin;
+        LONG content_top = cy - px(margin);
         LONG content_mid = content_top - content_cy / 2;
-        layout.icon = { margin, content_mid - icon_size / 2, margin + icon_size, content_mid + icon_size / 2 };
-        layout.text = { text_x, content_mid - text_cy / 2 - 1, cx - margin, content_mid + text_cy - text_cy / 2 + 1 };
+        layout.icon = { px(margin), content_mid - px(icon_size) / 2, px(margin) + px(icon_size),
+            content_mid + px(icon_size) / 2 };
+        layout.text
+            = { text_x, content_mid - text_cy / 2 - 1, cx - px(margin), content_mid + text_cy - text_cy / 2 + 1 };
         LONG x = (cx - buttons_cx) / 2;
         for (size_t i = 0; i < button_count; ++i) {
-            layout.buttons.push_back({ x, margin - 2, x + button_cx, margin - 2 + button_cy });
-            x += button_cx + button_gap;
+            layout.buttons.push_back({ x, px(margin) - 2, x + button_cx, px(margin) - 2 + px(button_cy) });
+            x += button_cx + px(button_gap);
         }
         return layout;
     }
