@@ -31,3 +31,12 @@ wait_for_exit "$GALLERY_PID" 10
 cat "$OUT"
 grep -q "^command 1 301=0 302=0 303=0 304=1 305=0" "$OUT" || fail "the buttons did not follow the keys"
 grep -q "^result 1$" "$OUT" || fail "Enter did not end the gallery with OK"
+
+# At Xft.dpi 192 the gallery grows with its text, twice over.
+W96=$GW H96=$GH
+echo "Xft.dpi: 192" | xrdb -merge
+start_gallery
+note "gallery at 192 dpi ${GW}x$GH"
+((GW * 100 >= W96 * 197 && GW * 100 <= W96 * 203)) || fail "at 192 dpi the gallery is $GW wide, at 96 $W96"
+((GH * 100 >= H96 * 197 && GH * 100 <= H96 * 203)) || fail "at 192 dpi the gallery is $GH high, at 96 $H96"
+kill "$GALLERY_PID"
