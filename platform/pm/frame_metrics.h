@@ -12,7 +12,6 @@ namespace pm::frame_metrics {
 inline constexpr LONG dialog_border = 3;
 inline constexpr LONG thin_border = 1;
 inline constexpr LONG row_height = 25; // the title bar's row
-inline constexpr LONG button_width = 25; // the system-menu, minimise and close buttons are square
 
 // The buttons of the WC_MINMAX control, in the low bits of its style; the frame sets them
 // from its creation flags. A control with neither bit shows the minimise button alone.

@@ -29,8 +29,11 @@ inline MRESULT PlainWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 class ControlsTest : public ::testing::Test {
 public:
-    ControlsTest()
+    // The screen reports dpi: 96, or another for the controls at a larger scale.
+    explicit ControlsTest(double dpi = 96)
     {
+        if (dpi != 96)
+            session.set_dpi(dpi);
         hab = WinInitialize(0);
         hmq = WinCreateMsgQueue(hab, 0);
         WinRegisterClass(hab, plain_class, PlainWndProc, 0, 0);
