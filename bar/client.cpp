@@ -57,7 +57,7 @@ static void StartMailCheck()
 static void LoadBitmaps(HWND hwnd, LONG& lButtonColorIndex)
 {
     HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
-    hbmbg = GpiLoadBitmap(hps, NULLHANDLE, IDB_PATTERN, 20, 20);
+    hbmbg = GpiLoadBitmap(hps, NULLHANDLE, IDB_PATTERN, ScreenPixels(20), ScreenPixels(20));
     hbm = GpiLoadBitmap(hps, NULLHANDLE, IDB_NOMAIL, ScreenPixels(14), ScreenPixels(10));
     hcbm = hbm;
     hbm2 = GpiLoadBitmap(hps, NULLHANDLE, IDB_NEWMAIL, ScreenPixels(14), ScreenPixels(10));
