@@ -29,9 +29,9 @@ void CreateSlider(HWND hwnd)
 {
     SLDCDATA sldcdata { 12, 10, 0, 0, 0 };
     // After its label in the tab order.
-    HWND hwndSlider = WinCreateWindow(hwnd, WC_SLIDER, nullptr, SliderStyle, ScreenPixels(30), ScreenPixels(20),
-        ScreenPixels(260), ScreenPixels(80), hwnd, WinWindowFromID(hwnd, ID_REFRESHLABEL), ID_SLIDER, &sldcdata,
-        nullptr);
+    HWND hwndSlider
+        = WinCreateWindow(hwnd, WC_SLIDER, nullptr, SliderStyle, ScreenPixels(30), ScreenPixels(20), ScreenPixels(260),
+            ScreenPixels(80), hwnd, WinWindowFromID(hwnd, ID_REFRESHLABEL), ID_SLIDER, &sldcdata, nullptr);
     for (USHORT n = 0; n < 10; ++n) {
         char szText[4];
         std::snprintf(szText, sizeof szText, "%u", n + 1u);
