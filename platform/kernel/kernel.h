@@ -157,8 +157,10 @@ bool hard_error_popups();
 // fails, so a runaway starter cannot pile them up.
 inline constexpr unsigned MaxThreads = 16;
 unsigned running_threads();
-// Waits until no thread started by DosCreateThread runs, or limit has passed; true when none runs.
+// Waits until no thread started by DosCreateThread runs, or limit (or the deadline) has
+// passed; true when none runs.
 bool wait_for_threads(std::chrono::milliseconds limit);
+bool wait_for_threads_until(std::chrono::steady_clock::time_point deadline);
 
 inline ULONG saturate(std::uint64_t value) { return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<ULONG>(value); }
 

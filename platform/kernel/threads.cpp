@@ -77,8 +77,13 @@ unsigned running_threads()
 
 bool wait_for_threads(std::chrono::milliseconds limit)
 {
+    return wait_for_threads_until(std::chrono::steady_clock::now() + limit);
+}
+
+bool wait_for_threads_until(std::chrono::steady_clock::time_point deadline)
+{
     std::unique_lock guard(threads().lock);
-    return threads().ended.wait_for(guard, limit, [] { return threads().running == 0; });
+    return threads().ended.wait_until(guard, deadline, [] { return threads().running == 0; });
 }
 
 }

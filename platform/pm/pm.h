@@ -5,6 +5,7 @@
 #include "display/driver.h"
 #include "pm/types.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,8 @@ void initialize(display::Driver& driver);
 void shutdown();
 bool initialized();
 display::Driver* driver();
+// When WinGetMsg last gave WM_QUIT, the moment the program's end began; empty before.
+std::optional<std::chrono::steady_clock::time_point> quit_taken_at();
 // Where a backend's events enter the window system.
 display::Events& events();
 

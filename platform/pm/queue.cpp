@@ -58,6 +58,7 @@ namespace {
     int g_wake_write = -1;
     volatile std::sig_atomic_t g_signal_pending = 0;
     volatile std::sig_atomic_t g_signal_closing = 0; // the close a signal asked for has begun
+    std::optional<std::chrono::steady_clock::time_point> g_quit_taken_at;
 
     void wake()
     {
@@ -233,11 +234,14 @@ bool Filter::accepts(HWND target, ULONG msg) const
 
 bool on_window_thread() { return base::on_window_thread(); }
 
+std::optional<std::chrono::steady_clock::time_point> quit_taken_at() { return g_quit_taken_at; }
+
 void wake_loop() { wake(); }
 
 void start_queue()
 {
     base::set_window_thread();
+    g_quit_taken_at.reset();
     if (g_wake_read < 0) {
         int fds[2];
         if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
@@ -347,7 +351,10 @@ BOOL WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG ms
     if (!pqmsg || !initialized() || !base::window_thread_only("WinGetMsg"))
         return FALSE;
     next_message(*pqmsg, { hwndFilter, msgFilterFirst, msgFilterLast }, Wait::Yes);
-    return pqmsg->msg == WM_QUIT ? FALSE : TRUE;
+    if (pqmsg->msg != WM_QUIT)
+        return TRUE;
+    g_quit_taken_at = std::chrono::steady_clock::now();
+    return FALSE;
 }
 
 MRESULT WinDispatchMsg(HAB, QMSG const* pqmsg)

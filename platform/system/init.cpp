@@ -1,6 +1,7 @@
 // WinInitialize and WinTerminate: open the backend, start the window system over it,
 // register the built-in controls, catch the signals that should close the program; at the
 // end, a bounded wait for the threads the program started.
+#include "base/trace.h"
 #include "controls/controls.h"
 #include "display/x11/x11.h"
 #include "gpi/space.h"
@@ -47,6 +48,21 @@ namespace {
         std::exit(1);
     }
 
+    // What is left of the grace, counted from the loop's end, so that the destroy and the save
+    // before it count too; a thread still running after it is left, and the trace says so.
+    void wait_for_started_threads()
+    {
+        unsigned const running = kernel::running_threads();
+        if (running == 0)
+            return;
+        auto const now = std::chrono::steady_clock::now();
+        auto const deadline = pm::quit_taken_at().value_or(now) + thread_grace;
+        TRACE(Kernel, "end: %u threads still run, waiting %lld ms for them", running,
+            static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count()));
+        if (!kernel::wait_for_threads_until(deadline))
+            TRACE(Kernel, "end: %u threads left running", kernel::running_threads());
+    }
+
 }
 
 void set_driver_factory(DriverFactory factory) { state().factory = std::move(factory); }
@@ -81,7 +97,7 @@ BOOL WinTerminate(HAB hab)
     // Calls from other threads that still wait are answered with failure; their threads get
     // a moment to end, and a thread that hangs (a mail check on a silent server) is left.
     pm::shutdown();
-    kernel::wait_for_threads(thread_grace);
+    wait_for_started_threads();
     state().driver.reset();
     if (pm::display_lost() && state().exit_on_lost_display)
         pm::exit_for_lost_display();

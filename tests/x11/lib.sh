@@ -244,6 +244,12 @@ menu_rows() {
 
 # click_menu_item INDEX: clicks the INDEX-th (from 1) line of text of the open popup menu.
 click_menu_item() {
+    point_at_menu_item "$1"
+    xdotool sleep 0.1 click 1
+}
+
+# point_at_menu_item INDEX: moves the pointer onto that line of the open popup menu.
+point_at_menu_item() {
     local index=$1 rows row top bottom
     frame_geometry "$POPUP"
     local px=$GX py=$GY pw=$GW ph=$GH
@@ -253,7 +259,7 @@ click_menu_item() {
     ((${#rows[@]} >= index)) || fail "the menu shows ${#rows[@]} lines of text, wanted line $index"
     row=${rows[index - 1]}
     read -r top bottom <<<"$row"
-    xdotool mousemove "$((px + pw / 2))" "$((py + 3 + (top + bottom) / 2))" sleep 0.1 click 1
+    xdotool mousemove "$((px + pw / 2))" "$((py + 3 + (top + bottom) / 2))"
 }
 
 # click_frame [BUTTON] [DX]: a click inside the bar, DX pixels from its left edge.
