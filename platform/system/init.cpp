@@ -57,10 +57,10 @@ namespace {
             return;
         auto const now = std::chrono::steady_clock::now();
         auto const deadline = pm::quit_taken_at().value_or(now) + thread_grace;
-        TRACE(Kernel, "end: %u threads still run, waiting %lld ms for them", running,
+        TRACE(Kernel, "end: threads running: %u, waiting up to %lld ms", running,
             static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count()));
         if (!kernel::wait_for_threads_until(deadline))
-            TRACE(Kernel, "end: %u threads left running", kernel::running_threads());
+            TRACE(Kernel, "end: threads left running: %u", kernel::running_threads());
     }
 
 }

@@ -123,7 +123,10 @@ end_case() {
 one_case() {
     local label=$1 mail=$3 extra=$4 how=$5 bound=$PROMPT_MS
     settings "$mail"
+    # The kernel channel says what the end waits for.
+    [[ $extra == hang ]] && export ORVEL_TRACE=kernel
     start_orvel
+    unset ORVEL_TRACE
     wait_for_window 20
     case $extra in
     check | reader)
@@ -144,7 +147,12 @@ one_case() {
         wait_until 10 test -s "$WORK/reader.pid" || fail "$label: the mail reader did not start"
         READER_PIDS+=("$(<"$WORK/reader.pid")")
     fi
+    : >"$ORVEL_LOG"
     end_case "$label" "$how" "$bound"
+    if [[ $extra == hang ]]; then
+        grep -q '^\[kernel\] end: threads running: 1,' "$ORVEL_LOG" || fail "$label: no trace of the wait"
+        grep -q '^\[kernel\] end: threads left running: 1$' "$ORVEL_LOG" || fail "$label: no trace of the thread left"
+    fi
     dovecot_thaw
 }
 
