@@ -1,8 +1,6 @@
 // The window thread's id, atomic because every thread reads it.
 #include "base/window_thread.h"
 
-#include "base/trace.h"
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -25,12 +23,8 @@ bool window_thread_only(char const* call)
 {
     if (on_window_thread() || !window_thread_running())
         return true;
-    TRACE(Warn, "%s: called from a thread that is not the window thread", call);
-#ifndef NDEBUG
     std::fprintf(stderr, "%s called from a thread that is not the window thread\n", call);
     std::abort();
-#endif
-    return false;
 }
 
 }

@@ -11,8 +11,9 @@ bool window_thread_running();
 bool on_window_thread();
 
 // For a call that only the window thread may make. True there, and while no window system
-// runs (the call then fails or works on its own terms). From any other thread: a trace, an
-// abort in debug builds, and false in others, so the call fails loudly but safely.
+// runs (the call then fails or works on its own terms). From any other thread, in every
+// build: a line on standard error and an abort, for such a call is a fault in the program
+// that no run should hide; the check is one comparison of thread ids.
 bool window_thread_only(char const* call);
 
 }

@@ -6,6 +6,7 @@
 #include "pm_fixture.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -109,46 +110,31 @@ TEST_F(ThreadsTest, APostFromAnotherThreadIsStampedWhenTaken)
     EXPECT_EQ(qmsg.time, 5u);
 }
 
-#ifdef NDEBUG
-// Calls that change windows, timers or painting fail from another thread and change nothing.
-TEST_F(ThreadsTest, WindowThreadCallsFailElsewhere)
+// Calls that change windows, timers or painting abort from another thread, in every build:
+// such a call is a fault in the program, which no run may pass over in silence.
+TEST_F(ThreadsTest, WindowThreadCallsAbortElsewhere)
 {
     HWND top = child(HWND_DESKTOP, 0, 0, 100, 100);
     session.pump();
     struct Case {
         char const* name;
-        std::function<bool()> failed;
+        std::function<void()> call;
     } const cases[] = {
-        { "WinCreateWindow", [&] { return !child(top, 0, 0, 5, 5); } },
-        { "WinDestroyWindow", [&] { return !WinDestroyWindow(top); } },
-        { "WinStartTimer", [&] { return !WinStartTimer(hab, top, 1, 100); } },
-        { "WinSetWindowPos", [&] { return !WinSetWindowPos(top, HWND_TOP, 5, 5, 0, 0, SWP_MOVE); } },
-        { "WinInvalidateRect", [&] { return !WinInvalidateRect(top, nullptr, FALSE); } },
-        { "WinGetPS", [&] { return !WinGetPS(top); } },
-        { "WinSetWindowText", [&] { return !WinSetWindowText(top, "x"); } },
+        { "WinCreateWindow", [&] { child(top, 0, 0, 5, 5); } },
+        { "WinDestroyWindow", [&] { WinDestroyWindow(top); } },
+        { "WinStartTimer", [&] { WinStartTimer(hab, top, 1, 100); } },
+        { "WinSetWindowPos", [&] { WinSetWindowPos(top, HWND_TOP, 5, 5, 0, 0, SWP_MOVE); } },
+        { "WinInvalidateRect", [&] { WinInvalidateRect(top, nullptr, FALSE); } },
+        { "WinGetPS", [&] { WinGetPS(top); } },
+        { "WinSetWindowText", [&] { WinSetWindowText(top, "x"); } },
         { "WinGetMsg",
             [&] {
                 QMSG q {};
-                return !WinGetMsg(hab, &q, NULLHANDLE, 0, 0);
+                WinGetMsg(hab, &q, NULLHANDLE, 0, 0);
             } },
     };
-    for (auto const& c : cases) {
-        bool failed = false;
-        std::thread([&] { failed = c.failed(); }).join();
-        EXPECT_TRUE(failed) << c.name;
-    }
-    SWP swp {};
-    ASSERT_TRUE(WinQueryWindowPos(top, &swp));
-    EXPECT_EQ(swp.x, 0);
-    EXPECT_EQ(WinQueryWindow(top, QW_TOP), NULLHANDLE) << "no child was made";
-    EXPECT_FALSE(pm::next_timer_deadline());
+    for (auto const& c : cases)
+        EXPECT_DEATH(std::thread(c.call).join(), "called from a thread that is not the window thread") << c.name;
 }
-#else
-TEST_F(ThreadsTest, WindowThreadCallsAbortElsewhere)
-{
-    HWND top = child(HWND_DESKTOP, 0, 0, 100, 100);
-    EXPECT_DEATH(std::thread([&] { WinStartTimer(hab, top, 1, 100); }).join(), "not the window thread");
-}
-#endif
 
 }
