@@ -99,11 +99,14 @@ end_case() {
     if [[ $how == close ]]; then
         open_menu
         point_at_menu_item 4
-        xdotool sleep 0.1 mousedown 1 sleep 0.1
+        sleep 0.1
         # The release chooses Close; xdotool lingers after it, so it runs beside the wait.
+        # Should the press have chosen it already, the time counts from the press.
         t0=$EPOCHREALTIME
+        xdotool mousedown 1
+        process_gone "$ORVEL_PID" || t0=$EPOCHREALTIME
         xdotool mouseup 1 &
-        local clicker=$!
+        clicker=$!
     else
         t0=$EPOCHREALTIME
         kill -TERM "$ORVEL_PID"
