@@ -5,18 +5,23 @@
 # server that never greets. Each run prints "figure: CASE: N ms"; bench/end_time.sh repeats
 # them (ORVEL_END_RUNS) for the figures.
 #
-#   test_prompt_end.sh <path to orvel>
+#   test_prompt_end.sh <path to orvel> <path to the slow_fsync library>
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../x11/lib.sh"
 source "$here/dovecot.sh"
 
 x11_begin prompt_end "${1:-}"
+SLOW_FSYNC=${2:-}
+[[ -f "$SLOW_FSYNC" ]] || fail "usage: $0 ORVEL SLOW_FSYNC_LIBRARY"
+SLOW_FSYNC=$(cd "$(dirname "$SLOW_FSYNC")" && pwd)/$(basename "$SLOW_FSYNC")
 RUNS=${ORVEL_END_RUNS:-1}
 # Bounds with room for a busy machine: an end that waits for nothing takes a few ms, and
-# one with a check hanging takes the 1-s grace the threads get.
+# one with a check hanging takes the 1-s grace the threads get, counted from the loop's end:
+# a save that takes that second (two fsyncs of 500 ms) leaves nothing of it to wait.
 PROMPT_MS=600
-GRACE_MS=2000
+GRACE_MS=1500
+FSYNC_MS=500
 READER_PIDS=()
 
 frozen=()
@@ -122,21 +127,33 @@ end_case() {
 }
 
 # one_case LABEL WM MAIL EXTRA HOW: a bar with the settings, what EXTRA asks for before the end
-# (nothing, a check, a check and the reader, a check that hangs), then the timed end.
+# (nothing, a check, a check and the reader, a check that hangs, the same with a slow disk),
+# then the timed end.
 one_case() {
     local label=$1 mail=$3 extra=$4 how=$5 bound=$PROMPT_MS
     settings "$mail"
     # The kernel channel says what the end waits for.
-    [[ $extra == hang ]] && export ORVEL_TRACE=kernel
+    local asan_options=${ASAN_OPTIONS-}
+    if [[ $extra == hang* ]]; then
+        export ORVEL_TRACE=kernel
+    fi
+    if [[ $extra == hang-slow-disk ]]; then
+        # The library comes before the sanitizer's runtime, which then must not object.
+        export LD_PRELOAD=$SLOW_FSYNC ORVEL_SLOW_FSYNC_MS=$FSYNC_MS
+        export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
+    fi
     start_orvel
-    unset ORVEL_TRACE
+    unset ORVEL_TRACE LD_PRELOAD ORVEL_SLOW_FSYNC_MS ASAN_OPTIONS
+    if [[ -n $asan_options ]]; then
+        export ASAN_OPTIONS=$asan_options
+    fi
     wait_for_window 20
     case $extra in
     check | reader)
         check_pop
         wait_until 20 shows_mail || fail "$label: the bar never showed \"Mail: 3\": \"$BAR_TEXT\""
         ;;
-    hang)
+    hang | hang-slow-disk)
         dovecot_freeze
         check_pop
         wait_until 10 connected "$POP_PORT" || fail "$label: the check never connected"
@@ -152,7 +169,7 @@ one_case() {
     fi
     : >"$ORVEL_LOG"
     end_case "$label" "$how" "$bound"
-    if [[ $extra == hang ]]; then
+    if [[ $extra == hang* ]]; then
         grep -q '^\[kernel\] end: threads running: 1,' "$ORVEL_LOG" || fail "$label: no trace of the wait"
         grep -q '^\[kernel\] end: threads left running: 1$' "$ORVEL_LOG" || fail "$label: no trace of the thread left"
     fi
@@ -179,6 +196,7 @@ cases=(
     "TLS check, openbox, Close      yes   tls   check   close"
     "reader running, openbox        yes   tls   reader  term"
     "check hanging, openbox         yes   plain hang    term"
+    "check hanging, slow disk       yes   plain hang-slow-disk term"
 )
 for row in "${cases[@]}"; do
     read -r -a words <<<"$row"
