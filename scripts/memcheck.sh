@@ -9,8 +9,12 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORVEL_BUILD_DIR:-$top/build}
 
-[[ -f "$build/CMakeCache.txt" ]] ||
-    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The test program it runs needs the tests on, whatever the build directory had cached.
+if [[ -f "$build/CMakeCache.txt" ]]; then
+    cmake -S "$top" -B "$build" -DORVEL_TESTS=ON >/dev/null
+else
+    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_TESTS=ON >/dev/null
+fi
 cmake --build "$build" --target test_mail
 export FONTCONFIG_FILE=$top/tests/support/fonts.conf
 export TZ=UTC

@@ -23,12 +23,21 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-configure() {
-    cmake -S "$top" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_SANITIZE="$2" \
-        -DORVEL_WERROR=ON -DORVEL_BENCH=OFF >/dev/null
+# jobs: as many tests at once as test.sh runs.
+jobs() {
+    local n
+    n=$(nproc)
+    echo $((n > 8 ? 8 : n))
 }
 
-# run_programs DIR PROGRAM...: each test program once, as a whole.
+configure() {
+    cmake -S "$top" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_SANITIZE="$2" \
+        -DORVEL_WERROR=ON -DORVEL_TESTS=ON -DORVEL_BENCH=OFF >/dev/null
+}
+
+# run_programs DIR PROGRAM...: each test program once, as a whole. A failing program's output
+# is shown whole: with --gtest_brief it holds only the failures, and a sanitizer's report with
+# its stacks is often longer than a screen.
 run_programs() {
     local dir=$1 program status=0
     shift
@@ -37,10 +46,24 @@ run_programs() {
             echo "   $program: $(grep -E '^(\[  PASSED  \]|PASS$)' "$dir/$program.log")"
         else
             echo "   $program FAILED:"
-            tail -n 40 "$dir/$program.log"
+            cat "$dir/$program.log"
             status=1
         fi
     done
+    return $status
+}
+
+# run_ctest DIR ARGUMENTS...: the summary when every test passes; otherwise the whole log,
+# with the output of each test that failed.
+run_ctest() {
+    local dir=$1 status=0
+    shift
+    (cd "$dir" && ctest --output-on-failure --no-tests=error "$@") >"$dir/ctest.log" 2>&1 || status=$?
+    if ((status == 0)); then
+        tail -n 3 "$dir/ctest.log"
+    else
+        cat "$dir/ctest.log"
+    fi
     return $status
 }
 
@@ -49,9 +72,11 @@ sanitize_address() {
     echo "== AddressSanitizer + UndefinedBehaviorSanitizer ($dir)"
     configure "$dir" address
     cmake --build "$dir" --target "${address_programs[@]}" "${address_x11[@]}"
-    run_programs "$dir" "${address_programs[@]}"
+    local status=0
+    run_programs "$dir" "${address_programs[@]}" || status=1
     echo "   the bar on a real X server and against a real POP3 server:"
-    (cd "$dir" && ctest -R '^(x11|pop3)\.' --output-on-failure --timeout 600 | tail -n 3)
+    run_ctest "$dir" -R '^(x11|pop3)\.' -j "$(jobs)" --timeout 600 || status=1
+    return $status
 }
 
 sanitize_thread() {

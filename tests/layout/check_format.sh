@@ -10,11 +10,10 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
     mapfile -t files < <(find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print)
 fi
-bad=()
-for f in "${files[@]}"; do
-    clang-format --dry-run -Werror "$f" >/dev/null 2>&1 || bad+=("$f")
-done
-if ((${#bad[@]})); then
+# One run over every file: it names each file that differs, one line each.
+if ! report=$(clang-format --dry-run -Werror --ferror-limit=1 "${files[@]}" 2>&1); then
+    mapfile -t bad < <(sed -nE 's/^(.+):[0-9]+:[0-9]+: error: code should be clang-formatted.*/\1/p' <<<"$report" | sort -u)
+    ((${#bad[@]})) || { echo "$report"; exit 1; }
     printf 'not formatted (run clang-format -i on them):\n'
     printf '  %s\n' "${bad[@]}"
     exit 1

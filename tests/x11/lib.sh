@@ -49,7 +49,8 @@ x11_begin() {
     [[ -n "$ORVEL" && -x "$ORVEL" ]] || fail "usage: $0 <path to the orvel binary>"
     ORVEL=$(cd "$(dirname "$ORVEL")" && pwd)/$(basename "$ORVEL")
     ARTIFACTS=${ORVEL_ARTIFACTS:-/tmp/orvel-x11-artifacts}/$TEST_NAME
-    rm -rf "$ARTIFACTS"
+    # Copies of one test may run at once; they share the folder.
+    rm -rf "$ARTIFACTS" 2>/dev/null || true
     mkdir -p "$ARTIFACTS"
     WORK=$(mktemp -d "${TMPDIR:-/tmp}/orvel-$TEST_NAME.XXXXXX")
     ORVEL_LOG=$WORK/orvel.log
@@ -68,26 +69,31 @@ wait_until() {
     done
 }
 
-# start_xvfb: a private server on the first free display from :90 to :199; sets DISPLAY.
+# start_xvfb: a private server on a display of its own, which the server picks itself among
+# the free ones and names once it listens; sets DISPLAY and XVFB_PID. Each test takes its own,
+# so any number of them can run at once.
 start_xvfb() {
-    local n
-    for ((n = 90; n < 200; n++)); do
-        [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-        Xvfb ":$n" -nolisten tcp -noreset -dpi 96 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" \
-            >"$WORK/xvfb-$n.log" 2>&1 &
-        local pid=$!
-        x11_pids+=("$pid")
-        # Another server may take the number first; then this one dies and the next is tried.
-        if wait_until 10 xvfb_ready "$n" "$pid"; then
-            export DISPLAY=":$n"
-            XVFB_PID=$pid
-            return 0
-        fi
-        kill "$pid" 2>/dev/null || true
-    done
-    fail "no free display for Xvfb"
+    local serial=$((${XVFB_STARTS:-0} + 1))
+    XVFB_STARTS=$serial
+    local named=$WORK/xvfb-$serial.display
+    : >"$named"
+    Xvfb -displayfd 3 -nolisten tcp -noreset -dpi 96 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" \
+        3>"$named" >"$WORK/xvfb-$serial.log" 2>&1 &
+    local pid=$!
+    x11_pids+=("$pid")
+    wait_until 30 xvfb_named "$named" "$pid" || fail "Xvfb did not start: $(tail -n 5 "$WORK/xvfb-$serial.log")"
+    export DISPLAY=":$(<"$named")"
+    XVFB_PID=$pid
+    rm -f "$named"
 }
 
+# The display number is written whole, with a newline, once the server takes connections.
+xvfb_named() {
+    kill -0 "$2" 2>/dev/null || return 2
+    [[ "$(wc -l <"$1")" != 0 ]]
+}
+
+# xvfb_ready N PID: the server PID answers on display :N.
 xvfb_ready() {
     kill -0 "$2" 2>/dev/null || return 2
     xdpyinfo -display ":$1" >/dev/null 2>&1

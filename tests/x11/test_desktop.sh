@@ -88,18 +88,12 @@ cnf_set "$WORK/orvel.cnf" $OFF_FLOAT 1
 cnf_set "$WORK/orvel.cnf" $OFF_X 300
 cnf_set "$WORK/orvel.cnf" $OFF_Y 500
 host=$DISPLAY
-nested=
-for ((n = 200; n < 260; n++)); do
-    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-    DISPLAY=$host Xephyr ":$n" -screen 1024x768 -resizeable -nolisten tcp -noreset >"$WORK/xephyr.log" 2>&1 &
-    x11_pids+=($!)
-    if wait_until 10 xvfb_ready "$n" "$!"; then
-        nested=$n
-        break
-    fi
-done
-[[ -n "$nested" ]] || fail "no nested server"
-export DISPLAY=:$nested
+: >"$WORK/xephyr.display"
+DISPLAY=$host Xephyr -displayfd 3 -screen 1024x768 -resizeable -nolisten tcp -noreset \
+    3>"$WORK/xephyr.display" >"$WORK/xephyr.log" 2>&1 &
+x11_pids+=($!)
+wait_until 30 xvfb_named "$WORK/xephyr.display" "$!" || fail "no nested server: $(tail -n 5 "$WORK/xephyr.log")"
+export DISPLAY=:$(<"$WORK/xephyr.display")
 start_orvel
 wait_for_window
 frame_geometry "$WID"
