@@ -8,6 +8,10 @@
 // Lines for a window stop after its first damage that leaves text (at least text_colours
 // colours: antialiased glyphs bring dozens of shades, a fill or a bevelled edge a few).
 // Each window is also watched itself, so its map and sizes are seen inside a manager's frame.
+//
+// A window without a background is damaged whole when it is mapped, before its program has
+// drawn anything: it shows the root through it then. The watcher paints the root a colour of
+// its own, so that damage is told from a program's first picture and left out.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -19,6 +23,7 @@ namespace {
 
 constexpr int max_colours = 64;
 constexpr int text_colours = 16;
+unsigned long g_root_pixel = 0;
 
 struct Watched {
     ::Window window = None;
@@ -41,7 +46,8 @@ Watched* find(::Window window)
     return it == g_windows.end() ? nullptr : &*it;
 }
 
-// The number of distinct colours in the window's pixels, counted up to max_colours.
+// The number of distinct colours in the window's pixels, counted up to max_colours; 0 when
+// the window shows nothing but the root.
 int colours(Display* display, Watched const& w)
 {
     XImage* image = XGetImage(
@@ -56,6 +62,8 @@ int colours(Display* display, Watched const& w)
                 seen.push_back(pixel);
         }
     XDestroyImage(image);
+    if (seen.size() == 1 && seen.front() == g_root_pixel)
+        return 0;
     return static_cast<int>(seen.size());
 }
 
@@ -101,6 +109,8 @@ void on_damage(Display* display, XDamageNotifyEvent const& event)
         w->height = static_cast<int>(height);
     }
     int const count = colours(display, *w);
+    if (count == 0)
+        return; // only the root shows: nothing is drawn yet
     w->done = count >= text_colours;
     std::printf("damage 0x%lx %dx%d %d\n", w->window, w->width, w->height, count);
     std::fflush(stdout);
@@ -117,6 +127,15 @@ int main()
         return 1;
     }
     XSetErrorHandler(ignore_errors);
+    // A colour no program here draws with.
+    XColor root_colour {};
+    root_colour.red = 0x5a00;
+    root_colour.green = 0x1f00;
+    root_colour.blue = 0x7c00;
+    XAllocColor(display, DefaultColormap(display, DefaultScreen(display)), &root_colour);
+    g_root_pixel = root_colour.pixel;
+    XSetWindowBackground(display, DefaultRootWindow(display), g_root_pixel);
+    XClearWindow(display, DefaultRootWindow(display));
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     XSync(display, False);
     std::printf("ready\n");

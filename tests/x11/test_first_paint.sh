@@ -22,6 +22,7 @@ text_seen() {
 check_first_paint() {
     local setting=$1
     WATCH_LOG=$WORK/watch-$setting.log
+    : >"$WATCH_LOG"
     "$WATCH" >"$WATCH_LOG" 2>>"$WORK/watch.err" &
     local watch_pid=$!
     x11_pids+=("$watch_pid")

@@ -86,6 +86,29 @@ namespace {
         rects = std::move(left);
     }
 
+    // The rectangle that rectangles cover without a gap, or an empty one.
+    Rect covered_rectangle(std::vector<Rect> const& rects)
+    {
+        Rect bounds;
+        for (Rect const& r : rects) {
+            if (r.cx <= 0 || r.cy <= 0)
+                continue;
+            if (bounds.cx == 0) {
+                bounds = r;
+                continue;
+            }
+            int const x1 = std::max(bounds.x + bounds.cx, r.x + r.cx), y1 = std::max(bounds.y + bounds.cy, r.y + r.cy);
+            bounds.x = std::min(bounds.x, r.x);
+            bounds.y = std::min(bounds.y, r.y);
+            bounds.cx = x1 - bounds.x;
+            bounds.cy = y1 - bounds.y;
+        }
+        std::vector<Rect> gaps { bounds };
+        for (Rect const& r : rects)
+            subtract(gaps, r);
+        return gaps.empty() ? bounds : Rect {};
+    }
+
 }
 
 // Copies a rectangle in X window coordinates from the backing store to the window. The core
@@ -169,10 +192,17 @@ void Backend::flush(TopLevel handle, std::span<Rect const> damage)
         return;
     }
     // The first paint of a new or resized window: the exposes it answers are not sent again.
+    // Its pieces (the frame's edges, then the text) go as one picture where they make one:
+    // sent one by one, the server may show the window between them, edges without text.
+    std::vector<Rect> pieces;
+    for (Rect const& rect : damage)
+        pieces.push_back({ rect.x, height - rect.y - rect.cy, rect.cx, rect.cy });
+    if (Rect const whole = covered_rectangle(pieces); whole.cx > 0)
+        pieces = { whole };
     std::vector<Rect> unsent { { 0, 0, width, height } };
     unsigned long const first = NextRequest(m_display);
-    for (Rect const& rect : damage) {
-        Rect const sent = put_pixels(*window, rect.x, height - rect.y - rect.cy, rect.cx, rect.cy);
+    for (Rect const& piece : pieces) {
+        Rect const sent = put_pixels(*window, piece.x, piece.y, piece.cx, piece.cy);
         if (sent.cx == 0)
             continue;
         subtract(unsent, sent);
