@@ -22,10 +22,17 @@ dismiss_box() {
     wait_until 10 press_enter_on_box || fail "$1: the box stays"
 }
 
+# Enter on the box, then a while for the bar to close it. A box that closes on the press can
+# end xdotool before it releases the key; the key is let go whatever happened, or, held down,
+# it would reach the next window that takes the focus: the next box, closed before it is seen.
 press_enter_on_box() {
     box_shown || return 0
     xdotool windowfocus "$BOX" key --window "$BOX" Return >/dev/null 2>&1 || true
-    sleep 0.2
+    xdotool keyup Return >/dev/null 2>&1 || true
+    wait_until 3 box_gone
+}
+
+box_gone() {
     ! box_shown
 }
 
@@ -36,6 +43,7 @@ box_shown() {
 
 # 1. Bursts of 50 signals, SIGTERM, SIGINT and SIGHUP mixed: one close, one save, status 0.
 start_xvfb
+xset r off # nor does a key repeat, if one is ever left down
 for run in 1 2 3; do
     rm -f "$WORK/orvel.cnf"
     start_orvel
