@@ -23,10 +23,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-# jobs: as many tests at once as test.sh runs.
+# jobs: as many tests at once as test.sh runs: twice the cores, up to 8.
 jobs() {
     local n
-    n=$(nproc)
+    n=$((2 * $(nproc)))
     echo $((n > 8 ? 8 : n))
 }
 

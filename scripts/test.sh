@@ -20,7 +20,9 @@ fi
 bash "$top/scripts/install-deps.sh"
 configure
 cmake --build "$build"
-jobs=$(nproc)
+# Most tests wait on servers and timers more than they compute: twice as many as there are
+# cores keep them busy, up to 8.
+jobs=$((2 * $(nproc)))
 [ "$jobs" -gt 8 ] && jobs=8
 (cd "$build" && ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 600)
 
