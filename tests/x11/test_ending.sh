@@ -121,7 +121,20 @@ if [[ $(id -u) == 0 ]]; then
     USERDIR=$WORK/user
     mkdir "$USERDIR"
     chown 65534:65534 "$USERDIR"
-    as_user() { (cd "$USERDIR" && exec setpriv --reuid=65534 --regid=65534 --clear-groups -- "$ORVEL") >>"$ORVEL_LOG" 2>&1 & }
+    # The other user may be unable to enter the checkout (one in root's home folder): it runs
+    # a copy of the bar, with a copy of the font configuration.
+    SHARED=$WORK/shared
+    mkdir -m 755 "$SHARED"
+    install -m 755 "$ORVEL" "$SHARED/orvel"
+    user_env=()
+    if [[ -n "${FONTCONFIG_FILE:-}" ]]; then
+        install -m 644 "$FONTCONFIG_FILE" "$SHARED/fonts.conf"
+        user_env=(FONTCONFIG_FILE="$SHARED/fonts.conf")
+    fi
+    as_user() {
+        (cd "$USERDIR" && exec env "${user_env[@]}" setpriv --reuid=65534 --regid=65534 --clear-groups -- "$SHARED/orvel") \
+            >>"$ORVEL_LOG" 2>&1 &
+    }
     for mode in 000 444; do
         cp "$RECORD" "$USERDIR/orvel.cnf"
         chown 65534:65534 "$USERDIR/orvel.cnf"
