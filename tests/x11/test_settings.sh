@@ -19,6 +19,38 @@ dialog_gone() { ! find_dialog; }
 capture_dialog() {
     import -window "$DLG" "$ARTIFACTS/$1.png" 2>/dev/null || fail "no capture of $1"
 }
+# settled_dialog NAME [BEFORE]: the dialog's picture once two looks in a row agree and, given
+# BEFORE, once it differs from that picture: a key's effect is waited for (up to 10 s).
+settled_dialog() {
+    wait_until 10 dialog_settled "$1" "${2:-}" || true
+}
+dialog_settled() {
+    local now=$ARTIFACTS/$1.png next=$ARTIFACTS/$1.next.png
+    capture_dialog "$1.next"
+    if [[ -f "$now" ]] && cmp -s "$now" "$next"; then
+        rm -f "$next"
+        [[ -z "$2" ]] || ! cmp -s "$ARTIFACTS/$2.png" "$now"
+        return
+    fi
+    mv "$next" "$now"
+    return 1
+}
+# first_dialog_picture NAME: the dialog's first settled picture that is drawn: one not yet
+# drawn shows what lies behind it, a plain colour here.
+first_dialog_picture() {
+    wait_until 10 dialog_drawn "$1" || true
+}
+dialog_drawn() {
+    dialog_settled "$1" "" && (($(convert "$ARTIFACTS/$1.png" -format %k info:) >= 8))
+}
+# dialog_again NAME EXPECTED: the dialog's picture once it is EXPECTED again (up to 10 s).
+dialog_again() {
+    wait_until 10 dialog_same_again "$1" "$2" || true
+}
+dialog_same_again() {
+    capture_dialog "$1"
+    cmp -s "$ARTIFACTS/$2.png" "$ARTIFACTS/$1.png"
+}
 bar_width() {
     frame_geometry "$WID"
     echo "$GW"
@@ -35,23 +67,18 @@ width_before=$(bar_width)
 open_menu
 xdotool key s
 wait_until 10 find_dialog || fail "Settings opened no dialog"
-sleep 0.5
-capture_dialog page1
-previous=$ARTIFACTS/page1.png
+first_dialog_picture page1
 for page in 2 3 4 5; do
     xdotool key ctrl+Next
-    sleep 0.4
-    capture_dialog "page$page"
-    if cmp -s "$previous" "$ARTIFACTS/page$page.png"; then
+    settled_dialog "page$page" "page$((page - 1))"
+    if cmp -s "$ARTIFACTS/page$((page - 1)).png" "$ARTIFACTS/page$page.png"; then
         fail "Ctrl+PgDn did not turn to page $page"
     fi
-    previous=$ARTIFACTS/page$page.png
 done
 
 # Back to the Display page; its first check box is Date: ticked with the space bar.
 xdotool key ctrl+Prior ctrl+Prior ctrl+Prior
-sleep 0.4
-capture_dialog display_again
+dialog_again display_again page2
 cmp -s "$ARTIFACTS/page2.png" "$ARTIFACTS/display_again.png" || fail "Ctrl+PgUp did not come back to the Display page"
 xdotool key space
 wanted_wider() { (($(bar_width) > width_before)); }
