@@ -4,6 +4,7 @@
 //   ready                          the watcher listens; start the program now
 //   map 0x400003 674x21            the window's size as it is mapped
 //   damage 0x400003 674x21 64      a damage once mapped: the window's size, colours it left
+//   late 0x400003                  the watch began once the window was mapped: nothing to say
 //
 // Lines for a window stop after its first damage that leaves text (at least text_colours
 // colours: antialiased glyphs bring dozens of shades, a fill or a bevelled edge a few).
@@ -77,8 +78,15 @@ void on_create(Display* display, XCreateWindowEvent const& event)
     w.height = event.height;
     w.damage = XDamageCreate(display, w.window, XDamageReportNonEmpty);
     XSelectInput(display, w.window, StructureNotifyMask);
+    // On a busy machine the creation may be read only after the window was mapped (and in a
+    // manager's frame its map is then not seen at all): its first picture may have gone by.
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, w.window, &attributes) && attributes.map_state != IsUnmapped) {
+        w.mapped = w.done = true;
+        std::printf("late 0x%lx\n", w.window);
+        std::fflush(stdout);
+    }
     g_windows.push_back(w);
-    XFlush(display);
 }
 
 void on_map(::Window window)

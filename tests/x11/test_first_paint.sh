@@ -18,8 +18,30 @@ text_seen() {
     awk -v w="$HEX" '$1 == "damage" && $2 == w && $4 >= 16 { found = 1 } END { exit !found }' "$WATCH_LOG"
 }
 
-# check_first_paint SETTING: one start of the bar, watched from before it connects.
+# Or that the watcher began to watch window $HEX once it was mapped.
+watched_late() {
+    grep -q "^late $HEX\$" "$WATCH_LOG"
+}
+
+text_or_late() {
+    text_seen || watched_late
+}
+
+# check_first_paint SETTING: a start of the bar from no settings, watched from before it
+# connects. When the watcher read of the window only once it was mapped, it saw nothing, and
+# the bar starts again (up to five times).
 check_first_paint() {
+    local attempt
+    for ((attempt = 1; attempt <= 5; attempt++)); do
+        rm -f "$WORK/orvel.cnf"
+        watch_first_paint "$1" && return
+        note "$1: the watcher saw window $HEX only once it was mapped; again"
+    done
+    fail "$1: the watcher saw the window only once it was mapped, five times"
+}
+
+# watch_first_paint SETTING: one start; fails on a fault, status 1 when the watch came late.
+watch_first_paint() {
     local setting=$1
     WATCH_LOG=$WORK/watch-$setting.log
     : >"$WATCH_LOG"
@@ -31,7 +53,13 @@ check_first_paint() {
     start_orvel
     wait_for_window 20
     HEX=$(printf '0x%x' "$WID")
-    wait_until 10 text_seen || fail "$setting: no text in window $HEX: $(grep " $HEX " "$WATCH_LOG" | tr '\n' ';')"
+    wait_until 10 text_or_late || fail "$setting: no text in window $HEX: $(grep " $HEX " "$WATCH_LOG" | tr '\n' ';')"
+    if watched_late; then
+        kill -TERM "$ORVEL_PID"
+        wait_for_exit "$ORVEL_PID" 15
+        kill "$watch_pid"
+        return 1
+    fi
     local seen
     seen=$(grep " $HEX " "$WATCH_LOG")
     note "$setting: $(tr '\n' ';' <<<"$seen")"
@@ -57,5 +85,4 @@ check_first_paint() {
 start_xvfb
 check_first_paint bare
 start_openbox
-rm -f "$WORK/orvel.cnf"
 check_first_paint openbox
