@@ -12,9 +12,9 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 base=${ORVEL_SANITIZE_BUILD_DIR:-$top/build}
 
-address_programs=(test_pm test_gpi test_display test_x11 test_dialogs test_controls test_kernel test_status
+address_programs=(test_base test_pm test_gpi test_display test_x11 test_dialogs test_controls test_kernel test_status
                   test_app test_mail hostile_peers)
-address_x11=(orvel orvel_gallery xdnd_drop paint_watch pop_check drive_table)
+address_x11=(orvel orvel_gallery xdnd_drop paint_watch pop_check drive_table strut_panel slow_fsync)
 thread_programs=(test_pm test_mail hostile_peers)
 
 export FONTCONFIG_FILE=$top/tests/support/fonts.conf
