@@ -12,6 +12,7 @@ packages=(
   dpkg-dev desktop-file-utils libglib2.0-bin man-db dex lintian
   dovecot-core dovecot-pop3d openssl
   fuse3 python3-fusepy
+  sway grim wtype wl-clipboard libwayland-dev wayland-protocols libxkbcommon-dev
   locales
 )
 

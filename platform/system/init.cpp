@@ -4,6 +4,9 @@
 #include "base/trace.h"
 #include "controls/controls.h"
 #include "display/x11/x11.h"
+#if ORVEL_HAVE_WAYLAND
+#include "display/wayland/wayland.h"
+#endif
 #include "gpi/space.h"
 #include "kernel/kernel.h"
 #include "pm/pm.h"
@@ -13,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace startup {
 
@@ -33,16 +37,39 @@ namespace {
         return s_state;
     }
 
+    // Wayland where the compositor offers the layer shell, X11 otherwise (XWayland included);
+    // ORVEL_BACKEND=x11 or wayland takes only that one.
     std::unique_ptr<display::Driver> open_backend()
     {
         if (state().factory)
             return state().factory();
+        char const* forced = std::getenv("ORVEL_BACKEND");
+        std::string_view const wanted = forced ? forced : "";
+#if ORVEL_HAVE_WAYLAND
+        char const* wayland_display = std::getenv("WAYLAND_DISPLAY");
+        if (wanted == "wayland" || (wanted != "x11" && wayland_display && *wayland_display)) {
+            if (auto driver = display::wayland::open())
+                return driver;
+            if (wanted == "wayland")
+                return nullptr;
+        }
+#else
+        if (wanted == "wayland")
+            return nullptr;
+#endif
         return display::x11::open();
     }
 
     // The program does not check WinInitialize, so there is no returning without a display.
     [[noreturn]] void no_display()
     {
+        char const* forced = std::getenv("ORVEL_BACKEND");
+        if (forced && std::string_view(forced) == "wayland") {
+            char const* socket = std::getenv("WAYLAND_DISPLAY");
+            std::fprintf(stderr, "orvel: no Wayland compositor with the layer shell at %s\n",
+                socket && *socket ? socket : "($WAYLAND_DISPLAY unset)");
+            std::exit(1);
+        }
         char const* name = std::getenv("DISPLAY");
         std::fprintf(stderr, "orvel: cannot open display %s\n", name && *name ? name : "($DISPLAY unset)");
         std::exit(1);

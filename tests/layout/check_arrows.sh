@@ -18,17 +18,19 @@ declare -A may_use=(
   [display]="base"
   [display/x11]="display base"
   [display/headless]="display base"
+  [display/wayland]="display base"
   [kernel]="kernel/host base"
   [kernel/host]="kernel base"
   [kernel/fake]="kernel base"
-  [system]="pm controls gpi display display/x11 kernel base"
+  [system]="pm controls gpi display display/x11 display/wayland kernel base"
   [testing]="system pm gpi display display/headless kernel kernel/fake base"
   [tools]="gpi base"
 )
 # The boxes that may include each library's headers; every other box uses none.
 declare -A system_users=(
   [X11]="display/x11"
-  [cairo]="gpi display/x11 display/headless"
+  [cairo]="gpi display/x11 display/headless display/wayland"
+  [wayland]="display/wayland"
   [fontconfig]="gpi"
 )
 
@@ -38,6 +40,7 @@ box_of() {
     include/*) echo api ;;
     display/x11/*) echo display/x11 ;;
     display/headless/*) echo display/headless ;;
+    display/wayland/*) echo display/wayland ;;
     kernel/host/*) echo kernel/host ;;
     kernel/fake/*) echo kernel/fake ;;
     */*) echo "${1%%/*}" ;;
@@ -51,6 +54,7 @@ library_of() {
     X11/*) echo X11 ;;
     cairo.h|cairo-*.h) echo cairo ;;
     fontconfig/*|ft2build.h|freetype/*) echo fontconfig ;;
+    wayland-*.h|xkbcommon/*|*-client.h) echo wayland ;;
   esac
 }
 
