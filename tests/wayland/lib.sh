@@ -1,0 +1,134 @@
+# Shared helpers for the scripts that run the built bar under a real Wayland compositor:
+# sway on its headless backend, with grim for screenshots. Source it after
+# `set -euo pipefail`; call wl_begin <test name> <path to orvel> <path to pointer_device>.
+# The X helpers (fail, wait_until, read_cnf, cnf_set ...) come from the X tests' library.
+source "$(dirname "${BASH_SOURCE[0]}")/../x11/lib.sh"
+
+SKIP=77
+
+# wl_begin NAME ORVEL POINTER_DEVICE: x11_begin, and a skip where sway cannot run at all.
+wl_begin() {
+    x11_begin "$1" "${2:-}"
+    POINTER_DEVICE=${3:-}
+    [[ -x "$POINTER_DEVICE" ]] || fail "usage: $0 <orvel> <pointer_device>"
+    local tool
+    for tool in sway swaymsg grim convert; do
+        command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit $SKIP; }
+    done
+    # sway refuses root: as root it runs as nobody, in a runtime directory of its own.
+    SWAY_USER=()
+    if [[ "$(id -u)" == 0 ]]; then
+        id nobody >/dev/null 2>&1 || { echo "SKIP: no unprivileged user to run sway"; exit $SKIP; }
+        SWAY_USER=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+    fi
+    chmod 711 "$WORK"
+    RUN=$WORK/run
+    mkdir -m 700 "$RUN"
+    [[ "$(id -u)" == 0 ]] && chown nobody "$RUN"
+    unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
+}
+
+# as_sway COMMAND...: runs a client of the compositor as the compositor's user.
+as_sway() {
+    "${SWAY_USER[@]}" env HOME="$RUN" XDG_RUNTIME_DIR="$RUN" WAYLAND_DISPLAY=wayland-1 \
+        SWAYSOCK="$SWAYSOCK" "$@"
+}
+
+# start_sway: a headless sway with one 1024x768 output and a pointer device plugged in.
+start_sway() {
+    mkdir -p "$WORK/sway"
+    chmod 755 "$WORK/sway"
+    cat >"$WORK/sway/config" <<EOF2
+output HEADLESS-1 mode ${SCREEN_W}x${SCREEN_H} position 0 0
+default_border none
+focus_follows_mouse no
+EOF2
+    chmod 644 "$WORK/sway/config"
+    "${SWAY_USER[@]}" env -i PATH="$PATH" HOME="$RUN" XDG_RUNTIME_DIR="$RUN" WLR_BACKENDS=headless \
+        WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 sway --config "$WORK/sway/config" \
+        >"$WORK/sway.log" 2>&1 &
+    SWAY_PID=$!
+    x11_pids+=("$SWAY_PID")
+    if ! wait_until 20 sway_ready; then
+        if process_gone "$SWAY_PID"; then
+            echo "SKIP: sway cannot run here:" >&2
+            tail -n 5 "$WORK/sway.log" >&2
+            exit $SKIP
+        fi
+        fail "sway started but offers no socket"
+    fi
+    # The pointer device: fed by a pipe that stays open until the test ends.
+    mkfifo "$WORK/pointer.in"
+    chmod 666 "$WORK/pointer.in"
+    as_sway "$POINTER_DEVICE" <"$WORK/pointer.in" >"$WORK/pointer.out" 2>&1 &
+    x11_pids+=("$!")
+    exec {POINTER_FD}>"$WORK/pointer.in"
+    wait_until 10 grep -q ready "$WORK/pointer.out" || fail "no pointer device: $(cat "$WORK/pointer.out")"
+    wait_until 10 seat_has_pointer || fail "the seat got no pointer"
+    park_cursor
+    shoot background
+    BACKGROUND=$SHOT
+}
+
+# The screenshots show the cursor: it waits at one spot near the right edge for each of them,
+# so that what differs from the empty output is the bar's alone.
+park_cursor() {
+    cursor set $((SCREEN_W - 14)) $((SCREEN_H / 3))
+}
+
+sway_ready() {
+    [[ -S "$RUN/wayland-1" ]] || return 1
+    SWAYSOCK=$(ls "$RUN"/sway-ipc.*.sock 2>/dev/null | head -n 1)
+    [[ -n "$SWAYSOCK" ]] && as_sway swaymsg -t get_outputs >/dev/null 2>&1
+}
+
+seat_has_pointer() {
+    as_sway swaymsg -t get_seats 2>/dev/null | grep -q '"capabilities": [1-9]'
+}
+
+# start_orvel: the bar in the working directory on the compositor's socket (as root it
+# connects by the socket's full path).
+start_orvel() {
+    (cd "$WORK" && exec env WAYLAND_DISPLAY="$RUN/wayland-1" ORVEL_BACKEND=wayland "$ORVEL") >>"$ORVEL_LOG" 2>&1 &
+    ORVEL_PID=$!
+    x11_pids+=("$ORVEL_PID")
+}
+
+# shoot NAME: the whole output as $ARTIFACTS/NAME.png; sets SHOT.
+shoot() {
+    as_sway grim "$RUN/shot.png" || fail "grim failed"
+    cp "$RUN/shot.png" "$ARTIFACTS/$1.png"
+    SHOT=$ARTIFACTS/$1.png
+}
+
+# bar_geometry: GX GY GW GH of what differs from the empty output (the bar, alone on it).
+bar_geometry() {
+    park_cursor
+    shoot current
+    local box
+    box=$(convert "$BACKGROUND" "$SHOT" -compose difference -composite -threshold 0 \
+        -bordercolor black -border 1 -format '%@' info:)
+    [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+    GW=${BASH_REMATCH[1]} GH=${BASH_REMATCH[2]}
+    GX=$((BASH_REMATCH[3] - 1)) GY=$((BASH_REMATCH[4] - 1))
+    ((GW < SCREEN_W))
+}
+
+# wait_for_bar [TIMEOUT]: the bar is on the screen; sets its geometry.
+wait_for_bar() {
+    wait_until "${1:-20}" bar_geometry || fail "no bar on the screen within ${1:-20}s (see $ARTIFACTS)"
+}
+
+# expect_bar X Y [TIMEOUT]: waits until the bar's top-left corner is at X,Y.
+expect_bar() {
+    wait_until "${3:-5}" bar_at "$1" "$2" || fail "bar at $GX,$GY (${GW}x$GH), expected $1,$2"
+}
+
+bar_at() {
+    bar_geometry && [[ "$GX,$GY" == "$1,$2" ]]
+}
+
+# cursor ARGS...: the seat's cursor (set X Y, press button1, release button1).
+cursor() {
+    as_sway swaymsg seat - cursor "$@" >/dev/null || fail "swaymsg cursor $*"
+}
