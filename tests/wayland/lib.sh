@@ -73,7 +73,7 @@ EOF2
 # The screenshots show the cursor: it waits at one spot near the right edge for each of them,
 # so that what differs from the empty output is the bar's alone.
 park_cursor() {
-    cursor set $((SCREEN_W - 14)) $((SCREEN_H / 3))
+    pointer move $((SCREEN_W - 14)) $((SCREEN_H / 3))
 }
 
 sway_ready() {
@@ -128,7 +128,39 @@ bar_at() {
     bar_geometry && [[ "$GX,$GY" == "$1,$2" ]]
 }
 
-# cursor ARGS...: the seat's cursor (set X Y, press button1, release button1).
-cursor() {
-    as_sway swaymsg seat - cursor "$@" >/dev/null || fail "swaymsg cursor $*"
+# pointer COMMAND...: move X Y, press BUTTON, release BUTTON (1 left, 2 right), through the
+# pointer device; returns once the compositor has seen it.
+POINTER_SENT=0
+pointer() {
+    local command=$1
+    shift
+    case "$command" in
+    move) echo "move $1 $2 $SCREEN_W $SCREEN_H" >&"$POINTER_FD" ;;
+    press | release) echo "$command $((271 + $1))" >&"$POINTER_FD" ;;
+    *) fail "pointer $command?" ;;
+    esac
+    POINTER_SENT=$((POINTER_SENT + 1))
+    wait_until 10 grep -qx "done $POINTER_SENT" "$WORK/pointer.out" || fail "the pointer device did not answer"
+}
+
+# drag_bar_to X Y: drags the bar with button 1, in steps, until its top-left corner would be
+# at X,Y if it followed the pointer exactly.
+drag_bar_to() {
+    local to_x=$1 to_y=$2 steps=12 i
+    bar_geometry || fail "no bar to drag"
+    local grab_x=$((GX + 10)) grab_y=$((GY + GH / 2))
+    pointer move "$grab_x" "$grab_y"
+    pointer press 1
+    # A first small step starts the move; where the bar is then gives the offset the
+    # tracking keeps between pointer and bar.
+    grab_x=$((grab_x + 6))
+    pointer move "$grab_x" "$grab_y"
+    sleep 0.3
+    local end_x=$((to_x + grab_x - GX - 6)) end_y=$((to_y + grab_y - GY))
+    for ((i = 1; i <= steps; i++)); do
+        pointer move "$((grab_x + (end_x - grab_x) * i / steps))" "$((grab_y + (end_y - grab_y) * i / steps))"
+        sleep 0.05
+    done
+    sleep 0.1
+    pointer release 1
 }

@@ -1,11 +1,12 @@
 // A pointer device for a compositor that has none (a headless one): it plugs a virtual
-// pointer into the seat, so clients get a wl_pointer, and holds it until standard input
-// closes. The tests move and press it with the compositor's own cursor commands.
+// pointer into the seat and drives it from standard input, one command a line:
+//   move X Y W H   to X,Y of a W x H layout
+//   press B / release B   with B a Linux button code (272 left, 273 right)
+// Each command is answered with "done N" once the compositor has seen it.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <poll.h>
-#include <unistd.h>
+#include <ctime>
 #include <wayland-client.h>
 #include <wlr-virtual-pointer-unstable-v1-client.h>
 
@@ -27,6 +28,13 @@ void on_global_remove(void*, wl_registry*, std::uint32_t) { }
 
 wl_registry_listener const listener = { on_global, on_global_remove };
 
+std::uint32_t now_ms()
+{
+    timespec t {};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::uint32_t>(t.tv_sec * 1000 + t.tv_nsec / 1000000);
+}
+
 }
 
 int main()
@@ -47,13 +55,23 @@ int main()
     wl_display_roundtrip(display);
     std::puts("ready");
     std::fflush(stdout);
-    pollfd fds[2] = { { STDIN_FILENO, POLLIN, 0 }, { wl_display_get_fd(display), POLLIN, 0 } };
-    char buffer[64];
-    while (poll(fds, 2, -1) > 0) {
-        if (fds[0].revents && read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
+    char line[128];
+    unsigned count = 0;
+    while (std::fgets(line, sizeof line, stdin)) {
+        unsigned x = 0, y = 0, w = 0, h = 0, button = 0;
+        if (std::sscanf(line, "move %u %u %u %u", &x, &y, &w, &h) == 4)
+            zwlr_virtual_pointer_v1_motion_absolute(pointer, now_ms(), x, y, w, h);
+        else if (std::sscanf(line, "press %u", &button) == 1)
+            zwlr_virtual_pointer_v1_button(pointer, now_ms(), button, WL_POINTER_BUTTON_STATE_PRESSED);
+        else if (std::sscanf(line, "release %u", &button) == 1)
+            zwlr_virtual_pointer_v1_button(pointer, now_ms(), button, WL_POINTER_BUTTON_STATE_RELEASED);
+        else
+            continue;
+        zwlr_virtual_pointer_v1_frame(pointer);
+        if (wl_display_roundtrip(display) < 0)
             break;
-        if (fds[1].revents && wl_display_dispatch(display) < 0)
-            break;
+        std::printf("done %u\n", ++count);
+        std::fflush(stdout);
     }
     zwlr_virtual_pointer_v1_destroy(pointer);
     wl_display_disconnect(display);

@@ -168,6 +168,7 @@ private:
     void commit(TopWindow&);
 
     // input.cpp
+    void listen_to_seat();
     Point pm_point(TopLevel, double x, double y);
     TopLevel input_target(TopLevel handle) const { return m_grab != NoTopLevel ? m_grab : handle; }
     unsigned modifiers() const;
@@ -203,6 +204,8 @@ private:
     TopLevel m_pointer_focus { NoTopLevel };
     Point m_pointer_at; // PM screen coordinates of the last position
     unsigned m_buttons { 0 }; // held, PM numbering as bits
+    TopLevel m_pressed_on { NoTopLevel }; // the surface that the first held button went down on
+    Point m_press_origin; // its layout position then
     std::uint32_t m_last_serial { 0 };
 
     wl_keyboard* m_keyboard { nullptr };

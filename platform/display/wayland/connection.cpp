@@ -170,8 +170,10 @@ void Backend::global(wl_registry* registry, std::uint32_t name, char const* inte
             bind_xdg_output(output);
     } else if (which == wl_output_interface.name)
         add_output(name, version);
-    else if (which == wl_seat_interface.name && !m_seat)
+    else if (which == wl_seat_interface.name && !m_seat) {
         m_seat = bind<wl_seat>(registry, name, &wl_seat_interface, version, 5);
+        listen_to_seat();
+    }
 }
 
 void Backend::add_output(std::uint32_t name, std::uint32_t version)
@@ -234,8 +236,6 @@ bool Backend::init()
     epoll_ctl(m_epoll, EPOLL_CTL_ADD, event.data.fd, &event);
     event.data.fd = m_repeat_timer;
     epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_repeat_timer, &event);
-    if (m_seat)
-        seat_capabilities(0); // listeners; the capabilities come with the next dispatch
     m_initialized = true;
     return true;
 }

@@ -161,17 +161,12 @@ constexpr KeyMapping virtual_keys[] = {
     wl_keyboard_listener const keyboard_listener
         = { on_keymap, on_key_enter, on_key_leave, on_key, on_modifiers, on_repeat_info };
 
-    bool seat_listening = false;
-
 }
+
+void Backend::listen_to_seat() { wl_seat_add_listener(m_seat, &seat_listener, this); }
 
 void Backend::seat_capabilities(std::uint32_t capabilities)
 {
-    if (!seat_listening) {
-        seat_listening = true;
-        wl_seat_add_listener(m_seat, &seat_listener, this);
-        return;
-    }
     bool const pointer = capabilities & WL_SEAT_CAPABILITY_POINTER;
     bool const keyboard = capabilities & WL_SEAT_CAPABILITY_KEYBOARD;
     if (pointer && !m_pointer) {
@@ -196,7 +191,9 @@ void Backend::seat_capabilities(std::uint32_t capabilities)
 Point Backend::pm_point(TopLevel handle, double x, double y)
 {
     TopWindow* window = lookup(handle);
-    Point const origin = window ? window->origin : Point {};
+    // While a button is held the compositor keeps the surface where it was at the press
+    // (wlroots' compositors do), so a surface that the drag moves reports from there.
+    Point const origin = m_buttons && m_pressed_on == handle ? m_press_origin : window ? window->origin : Point {};
     int const lx = origin.x + static_cast<int>(std::floor(x));
     int const ly = origin.y + static_cast<int>(std::floor(y));
     return { lx, screen_size().cy - 1 - ly };
@@ -260,6 +257,11 @@ void Backend::pointer_button(std::uint32_t serial, std::uint32_t time, std::uint
         return;
     bool const press = state == WL_POINTER_BUTTON_STATE_PRESSED;
     unsigned const bit = 1u << button;
+    if (press && !m_buttons) {
+        TopWindow* window = lookup(m_pointer_focus);
+        m_pressed_on = m_pointer_focus;
+        m_press_origin = window ? window->origin : Point {};
+    }
     m_buttons = press ? m_buttons | bit : m_buttons & ~bit;
     TopLevel const target = input_target(m_pointer_focus);
     if (target == NoTopLevel)
