@@ -164,3 +164,36 @@ drag_bar_to() {
     sleep 0.1
     pointer release 1
 }
+
+# click BUTTON X Y: a press and release at X,Y.
+click() {
+    pointer move "$2" "$3"
+    pointer press "$1"
+    pointer release "$1"
+}
+
+# keys ARGS...: wtype's arguments, typed as the compositor's user. Each wtype plugs in a
+# keyboard of its own: it waits a moment before typing, so that the bar has bound the new
+# keyboard when the keys come.
+keys() {
+    as_sway wtype -s 400 "$@" || fail "wtype $*"
+}
+
+# wait_for_menu BAR_HEIGHT: what is on the output grows below the bar; sets MENU_BOTTOM.
+wait_for_menu() {
+    wait_until 5 taller_than "$1" || fail "no menu appeared (see $ARTIFACTS/current.png)"
+    MENU_BOTTOM=$((GY + GH - 1))
+}
+
+taller_than() {
+    bar_geometry && ((GH > $1))
+}
+
+# expect_no_menu BAR_HEIGHT: only the bar is left.
+expect_no_menu() {
+    wait_until 5 only_bar "$1" || fail "the menu is still open (see $ARTIFACTS/current.png)"
+}
+
+only_bar() {
+    bar_geometry && ((GH == $1))
+}

@@ -68,6 +68,8 @@ struct TopWindow {
     zwlr_layer_surface_v1* layer { nullptr };
     xdg_surface* xdg { nullptr };
     xdg_toplevel* toplevel { nullptr };
+    xdg_popup* popup { nullptr };
+    Point parent_origin; // a popup's: its owner's layout position when it was made
     wl_output* output { nullptr }; // the layer surface's output
 
     bool shown { false };
@@ -129,6 +131,8 @@ public:
     void configured(TopLevel, std::uint32_t serial);
     void frame_done(TopLevel);
     void close_requested(TopLevel);
+    void popup_placed(TopLevel, Point offset);
+    void popup_dismissed(TopLevel);
     void seat_capabilities(std::uint32_t capabilities);
     void pointer_enter(wl_surface*, double x, double y);
     void pointer_leave();
@@ -156,6 +160,7 @@ private:
 
     // toplevel.cpp
     void make_role(TopLevel, TopWindow&);
+    void make_popup(TopWindow&, TopWindow& owner);
     void drop_role(TopWindow&);
     void send_properties(TopWindow&);
     std::uint32_t layer_of(TopWindow const&) const;

@@ -181,9 +181,11 @@ void Backend::seat_capabilities(std::uint32_t capabilities)
         m_keyboard = wl_seat_get_keyboard(m_seat);
         wl_keyboard_add_listener(m_keyboard, &keyboard_listener, this);
     } else if (!keyboard && m_keyboard) {
+        // A keyboard unplugged is no change of focus: the next one's enter comes to the
+        // same window, and a menu that holds the keys stays open meanwhile.
         wl_keyboard_release(m_keyboard);
         m_keyboard = nullptr;
-        keyboard_leave();
+        stop_repeat();
     }
 }
 

@@ -47,7 +47,24 @@ namespace {
     xdg_toplevel_listener const toplevel_listener
         = { on_toplevel_configure, on_toplevel_close, on_toplevel_bounds, on_toplevel_capabilities };
 
-    bool is_layer(Role role) { return role == Role::Frame || role == Role::Popup; }
+    void on_popup_configure(void* data, xdg_popup*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t)
+    {
+        auto* link = static_cast<Link*>(data);
+        link->backend->popup_placed(link->handle, { x, y });
+    }
+
+    void on_popup_done(void* data, xdg_popup*)
+    {
+        auto* link = static_cast<Link*>(data);
+        link->backend->popup_dismissed(link->handle);
+    }
+
+    void on_popup_repositioned(void*, xdg_popup*, std::uint32_t) { }
+
+    xdg_popup_listener const popup_listener = { on_popup_configure, on_popup_done, on_popup_repositioned };
+
+    // Far from every window: where a press that dismisses a menu is said to have been.
+    constexpr Point nowhere { -30000, -30000 };
 
 }
 
@@ -97,7 +114,10 @@ void Backend::destroy_top_level(TopLevel handle)
 void Backend::make_role(TopLevel handle, TopWindow& window)
 {
     window.wl = wl_compositor_create_surface(m_compositor);
-    if (is_layer(window.role) || !m_wm_base) {
+    TopWindow* owner = lookup(window.owner);
+    if (window.role == Role::Popup && m_wm_base && owner && owner->wl)
+        make_popup(window, *owner);
+    else if (window.role == Role::Frame || window.role == Role::Popup || !m_wm_base) {
         Output const* output = output_for(window.rect);
         window.output = output ? output->output : nullptr;
         window.layer = zwlr_layer_shell_v1_get_layer_surface(m_layer_shell, window.wl, window.output, layer_of(window),
@@ -113,7 +133,7 @@ void Backend::make_role(TopLevel handle, TopWindow& window)
         xdg_toplevel_add_listener(window.toplevel, &toplevel_listener, window.link.get());
         xdg_toplevel_set_app_id(window.toplevel, "orvel");
         xdg_toplevel_set_title(window.toplevel, window.title.c_str());
-        if (TopWindow* owner = lookup(window.owner); owner && owner->toplevel)
+        if (owner && owner->toplevel)
             xdg_toplevel_set_parent(window.toplevel, owner->toplevel);
     }
     (void)handle;
@@ -125,12 +145,74 @@ void Backend::make_role(TopLevel handle, TopWindow& window)
     window.attached = false;
 }
 
+// A menu is an xdg popup of its owner's surface, at its offset from the owner; the
+// compositor keeps it on the output and says where it went. It takes the seat's grab, so a
+// press anywhere else dismisses it as on X.
+void Backend::make_popup(TopWindow& window, TopWindow& owner)
+{
+    window.xdg = xdg_wm_base_get_xdg_surface(m_wm_base, window.wl);
+    xdg_surface_add_listener(window.xdg, &xdg_listener, window.link.get());
+    xdg_positioner* positioner = xdg_wm_base_create_positioner(m_wm_base);
+    Point const at = layout_origin(window.rect);
+    xdg_positioner_set_size(positioner, window.rect.cx, window.rect.cy);
+    xdg_positioner_set_anchor_rect(positioner, 0, 0, 1, 1);
+    xdg_positioner_set_anchor(positioner, XDG_POSITIONER_ANCHOR_TOP_LEFT);
+    xdg_positioner_set_gravity(positioner, XDG_POSITIONER_GRAVITY_BOTTOM_RIGHT);
+    xdg_positioner_set_offset(positioner, at.x - owner.origin.x, at.y - owner.origin.y);
+    xdg_positioner_set_constraint_adjustment(
+        positioner, XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_X | XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_Y);
+    window.popup = xdg_surface_get_popup(window.xdg, owner.layer ? nullptr : owner.xdg, positioner);
+    xdg_positioner_destroy(positioner);
+    xdg_popup_add_listener(window.popup, &popup_listener, window.link.get());
+    if (owner.layer)
+        zwlr_layer_surface_v1_get_popup(owner.layer, window.popup);
+    if (m_seat && m_last_serial)
+        xdg_popup_grab(window.popup, m_seat, m_last_serial);
+    window.parent_origin = owner.origin;
+    window.origin = at;
+}
+
+void Backend::popup_placed(TopLevel handle, Point offset)
+{
+    TopWindow* window = lookup(handle);
+    if (!window)
+        return;
+    Point const at { window->parent_origin.x + offset.x, window->parent_origin.y + offset.y };
+    window->origin = at;
+    Point const wanted = layout_origin(window->rect);
+    if (at.x == wanted.x && at.y == wanted.y)
+        return;
+    window->rect.x = at.x;
+    window->rect.y = screen_size().cy - at.y - window->rect.cy;
+    if (m_events)
+        m_events->moved(handle, { window->rect.x, window->rect.y });
+}
+
+// The compositor took the menu away (a press elsewhere): the menu hears of a press outside it.
+void Backend::popup_dismissed(TopLevel handle)
+{
+    TopWindow* window = lookup(handle);
+    if (!window || !m_events)
+        return;
+    drop_role(*window);
+    PointerEvent event;
+    event.kind = PointerEvent::Kind::Press;
+    event.button = 1;
+    event.screen = nowhere;
+    m_events->pointer(input_target(handle), event);
+    event.kind = PointerEvent::Kind::Release;
+    m_events->pointer(input_target(handle), event);
+}
+
 void Backend::drop_role(TopWindow& window)
 {
     if (window.frame) {
         wl_callback_destroy(window.frame);
         window.frame = nullptr;
     }
+    if (window.popup)
+        xdg_popup_destroy(window.popup);
+    window.popup = nullptr;
     if (window.toplevel)
         xdg_toplevel_destroy(window.toplevel);
     if (window.xdg)
