@@ -101,9 +101,18 @@ shoot() {
     SHOT=$ARTIFACTS/$1.png
 }
 
-# bar_geometry: GX GY GW GH of what differs from the empty output (the bar, alone on it).
+# bar_geometry: GX GY GW GH of what differs from the empty output (the bar, alone on it),
+# the same in two screenshots in a row: a busy compositor may show the cursor where it was
+# a moment ago.
 bar_geometry() {
+    local first
     park_cursor
+    one_geometry || return 1
+    first="$GX $GY $GW $GH"
+    one_geometry && [[ "$GX $GY $GW $GH" == "$first" ]]
+}
+
+one_geometry() {
     shoot current
     local box
     box=$(convert "$BACKGROUND" "$SHOT" -compose difference -composite -threshold 0 \

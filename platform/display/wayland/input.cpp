@@ -2,6 +2,7 @@
 // Wayland; each surface's layout position (the one last committed) makes them screen
 // coordinates from the bottom-left. Keys are read through the compositor's keymap, and
 // repeat at the rate and delay it asks for.
+#include "base/trace.h"
 #include "display/wayland/backend.h"
 #include "pm/win.h"
 
@@ -266,6 +267,8 @@ void Backend::pointer_button(std::uint32_t serial, std::uint32_t time, std::uint
     }
     m_buttons = press ? m_buttons | bit : m_buttons & ~bit;
     TopLevel const target = input_target(m_pointer_focus);
+    TRACE(Display, "wayland: button %d %s on %u at %d,%d\n", button, press ? "down" : "up", target, m_pointer_at.x,
+        m_pointer_at.y);
     if (target == NoTopLevel)
         return;
     PointerEvent event;

@@ -1,6 +1,7 @@
 // Pixels: a cairo image surface per window that the core draws into, and shared-memory
 // buffers that commits copy it into. A commit waits for the frame callback of the one
 // before, and a flush with nothing drawn commits nothing.
+#include "base/trace.h"
 #include "display/wayland/backend.h"
 
 #include <algorithm>
@@ -165,6 +166,8 @@ void Backend::commit(TopWindow& window)
         window.ack_pending = false;
     }
     send_properties(window);
+    TRACE(Display, "wayland: commit %u at %d,%d%s\n", window.link->handle, window.origin.x, window.origin.y,
+        draw ? " with a buffer" : "");
     if (draw) {
         Buffer* buffer = free_buffer(window);
         if (!buffer)
