@@ -145,6 +145,14 @@ public:
     void keyboard_modifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked, std::uint32_t group);
     void keyboard_repeat_info(std::int32_t rate, std::int32_t delay);
 
+    // selection.cpp
+    void new_offer(wl_data_offer*);
+    void offer_type(wl_data_offer*, char const* mime);
+    void selection_offer(wl_data_offer*);
+    void drag_offer(wl_data_offer*);
+    void send_clipboard(char const* mime, int fd);
+    void source_cancelled(wl_data_source*);
+
     std::vector<Output>& outputs() { return m_outputs; }
     xdg_wm_base* wm_base() const { return m_wm_base; }
 
@@ -171,6 +179,12 @@ private:
     Buffer* free_buffer(TopWindow&);
     void free_buffers(TopWindow&);
     void commit(TopWindow&);
+
+    // selection.cpp
+    void init_data_device();
+    void forget_offer(wl_data_offer*);
+    void read_paste();
+    void end_paste();
 
     // input.cpp
     void listen_to_seat();
@@ -223,6 +237,15 @@ private:
     std::uint32_t m_repeat_key { 0 };
     std::uint32_t m_repeat_time { 0 };
 
+    wl_data_device_manager* m_data_manager { nullptr };
+    wl_data_device* m_data_device { nullptr };
+    wl_data_source* m_source { nullptr }; // ours, while it holds the selection
+    std::map<wl_data_offer*, std::vector<std::string>> m_offers; // each offer's types
+    wl_data_offer* m_selection { nullptr };
+    wl_data_offer* m_drag { nullptr };
+    int m_paste_fd { -1 };
+    bool m_paste_latin1 { false };
+    std::string m_paste;
     std::string m_clipboard;
     bool m_clipboard_owned { false };
     std::optional<std::optional<std::string>> m_clipboard_answer;

@@ -138,6 +138,11 @@ Backend::~Backend()
     while (!m_windows.empty())
         destroy_top_level(m_windows.begin()->first);
     stop_repeat();
+    end_paste();
+    if (m_source)
+        wl_data_source_destroy(m_source);
+    while (!m_offers.empty())
+        forget_offer(m_offers.begin()->first);
     if (m_xkb_state)
         xkb_state_unref(m_xkb_state);
     if (m_keymap)
@@ -170,6 +175,8 @@ void Backend::global(wl_registry* registry, std::uint32_t name, char const* inte
             bind_xdg_output(output);
     } else if (which == wl_output_interface.name)
         add_output(name, version);
+    else if (which == wl_data_device_manager_interface.name)
+        m_data_manager = bind<wl_data_device_manager>(registry, name, &wl_data_device_manager_interface, version, 3);
     else if (which == wl_seat_interface.name && !m_seat) {
         m_seat = bind<wl_seat>(registry, name, &wl_seat_interface, version, 5);
         listen_to_seat();
@@ -225,6 +232,7 @@ bool Backend::init()
         return false;
     if (!m_compositor || !m_shm || !m_layer_shell)
         return false;
+    init_data_device();
     m_xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     m_epoll = epoll_create1(EPOLL_CLOEXEC);
     m_repeat_timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
@@ -319,6 +327,7 @@ void Backend::dispatch_pending(Events& events)
         for (std::uint64_t i = 0; i < std::min<std::uint64_t>(expirations, 8); ++i)
             repeat_due();
     }
+    read_paste();
     while (wl_display_prepare_read(m_display) != 0) {
         if (wl_display_dispatch_pending(m_display) < 0)
             return lost();

@@ -373,16 +373,4 @@ void Backend::set_focusable(TopLevel handle, bool focusable)
     window->properties_dirty = true;
 }
 
-// The clipboard stays inside the program until the data device serves it.
-void Backend::set_clipboard_text(std::string const& utf8)
-{
-    m_clipboard = utf8;
-    m_clipboard_owned = true;
-}
-
-void Backend::request_clipboard_text()
-{
-    m_clipboard_answer = m_clipboard_owned ? std::optional<std::string>(m_clipboard) : std::nullopt;
-}
-
 }
