@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The settings notebook, an xdg toplevel the compositor places: opened from the context menu
+# by its mnemonic, its pages turned with Ctrl+PgDn, a server and a port typed on the POP page
+# and Apply pressed, all by keys; the values are saved at the end.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+wl_begin settings "${1:-}" "${2:-}"
+start_sway
+command -v wtype >/dev/null || { echo "SKIP: wtype is not installed"; exit $SKIP; }
+
+OFF_POP_SERVER=$((0xC0))
+OFF_POP_PORT=$((0x140))
+
+start_orvel
+wait_for_bar 20
+x=$GX y=$GY w=$GW h=$GH
+
+# The dialog: what is on the output besides the bar, above its top edge.
+dialog_open() {
+    bar_geometry && ((GY < y - 20))
+}
+capture_dialog() {
+    convert "$SHOT" -crop "${GW}x$((y - GY))+$GX+$GY" +repage "$ARTIFACTS/$1.png"
+}
+dialog_gone() {
+    bar_geometry && [[ "$GX $GY $GW $GH" == "$x $y $w $h" ]]
+}
+
+click 2 $((x + 10)) $((y + h / 2))
+wait_for_menu "$h"
+keys -k s
+wait_until 10 dialog_open || fail "Settings opened no dialog"
+capture_dialog page1
+previous=$ARTIFACTS/page1.png
+for page in 2 3; do
+    keys -M ctrl -k Next -m ctrl
+    turned() {
+        bar_geometry && capture_dialog "page$page" && ! cmp -s "$previous" "$ARTIFACTS/page$page.png"
+    }
+    wait_until 5 turned || fail "Ctrl+PgDn did not turn to page $page"
+    previous=$ARTIFACTS/page$page.png
+done
+
+# Page 3 is the POP page: past the mail check box and the polling interval to the server.
+keys -k Tab -k Tab pop.example.org
+# Tab selects the port's text, so the number typed replaces it; then past the user and
+# password entries to Apply.
+keys -k Tab 11101 -k Tab -k Tab -k Tab -k space
+wait_until 10 dialog_gone || fail "Apply did not close the dialog (see $ARTIFACTS/current.png)"
+
+kill -TERM "$ORVEL_PID"
+wait_for_exit "$ORVEL_PID"
+[[ $EXIT_STATUS -eq 0 ]] || fail "the bar ended with $EXIT_STATUS"
+server=$(dd if="$WORK/orvel.cnf" bs=1 skip=$OFF_POP_SERVER count=128 status=none | tr '\0' '\n' | head -n 1)
+[[ "$server" == "pop.example.org" ]] || fail "the saved server is \"$server\""
+port=$(od -An -t u2 -j $OFF_POP_PORT -N 2 --endian=little "$WORK/orvel.cnf" | tr -d ' ')
+[[ "$port" == 11101 ]] || fail "the saved port is $port"
+note "PASS"
