@@ -84,6 +84,7 @@ struct TopWindow {
     wl_callback* frame { nullptr };
     std::vector<Rect> damage; // buffer coordinates, for the next commit
     std::vector<Buffer> buffers;
+    Buffer* front { nullptr }; // the buffer last attached: what the screen shows
     Point origin; // layout position of the top-left corner as last committed
 };
 

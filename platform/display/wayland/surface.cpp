@@ -54,6 +54,24 @@ namespace {
         return true;
     }
 
+    // Whether a rectangle of the drawing already is on the screen as it is now.
+    bool same_pixels(cairo_surface_t* drawn, Buffer const& shown, Rect r)
+    {
+        int const x0 = std::max(0, r.x), y0 = std::max(0, r.y);
+        int const x1 = std::min(shown.cx, r.x + r.cx), y1 = std::min(shown.cy, r.y + r.cy);
+        auto const* source = cairo_image_surface_get_data(drawn);
+        int const source_stride = cairo_image_surface_get_stride(drawn);
+        auto const* target = static_cast<unsigned char const*>(shown.data);
+        for (int y = y0; y < y1; ++y) {
+            if (std::memcmp(target + static_cast<std::size_t>(y) * shown.stride + x0 * 4,
+                    source + static_cast<std::size_t>(y) * source_stride + x0 * 4,
+                    static_cast<std::size_t>(x1 - x0) * 4)
+                != 0)
+                return false;
+        }
+        return true;
+    }
+
     void copy_rect(cairo_surface_t* from, Buffer& to, Rect r)
     {
         int const x0 = std::max(0, r.x), y0 = std::max(0, r.y);
@@ -103,6 +121,7 @@ void Backend::free_buffers(TopWindow& window)
         munmap(buffer.data, buffer.size);
     }
     window.buffers.clear();
+    window.front = nullptr;
 }
 
 cairo_surface_t* Backend::surface(TopLevel handle)
@@ -112,6 +131,7 @@ cairo_surface_t* Backend::surface(TopLevel handle)
 }
 
 // What the core drew: remembered for the next commit and for every buffer that lacks it.
+// A rectangle drawn as it already shows (an idle refresh of the same text) is no change.
 void Backend::flush(TopLevel handle, std::span<Rect const> damage)
 {
     TopWindow* window = lookup(handle);
@@ -123,6 +143,8 @@ void Backend::flush(TopLevel handle, std::span<Rect const> damage)
         if (r.cx <= 0 || r.cy <= 0)
             continue;
         Rect const top_down { r.x, cy - r.y - r.cy, r.cx, r.cy };
+        if (window->front && same_pixels(window->surface, *window->front, top_down))
+            continue;
         window->damage.push_back(top_down);
         for (Buffer& buffer : window->buffers)
             buffer.stale.push_back(top_down);
@@ -143,7 +165,10 @@ Buffer* Backend::free_buffer(TopWindow& window)
     int const cy = cairo_image_surface_get_height(window.surface);
     if (!make_buffer(m_shm, buffer, cx, cy))
         return nullptr;
+    std::size_t const front = window.front ? static_cast<std::size_t>(window.front - window.buffers.data()) : 0;
+    bool const had_front = window.front != nullptr;
     window.buffers.push_back(buffer);
+    window.front = had_front ? &window.buffers[front] : nullptr;
     wl_buffer_add_listener(window.buffers.back().buffer, &buffer_listener, &window.buffers.back());
     // The vector may have moved the others: their listeners point at them.
     for (Buffer& other : window.buffers)
@@ -183,6 +208,7 @@ void Backend::commit(TopWindow& window)
         window.damage.clear();
         buffer->busy = true;
         window.attached = true;
+        window.front = buffer;
         window.frame = wl_surface_frame(window.wl);
         wl_callback_add_listener(window.frame, &frame_listener, window.link.get());
     }

@@ -227,6 +227,7 @@ void Backend::drop_role(TopWindow& window)
     window.wl = nullptr;
     window.role_made = window.configured = window.attached = window.ack_pending = false;
     // The compositor lets go of every buffer with the surface.
+    window.front = nullptr;
     for (Buffer& buffer : window.buffers) {
         buffer.busy = false;
         buffer.stale = { Rect { 0, 0, buffer.cx, buffer.cy } };
