@@ -45,6 +45,9 @@ namespace {
             return state().factory();
         char const* forced = std::getenv("ORVEL_BACKEND");
         std::string_view const wanted = forced ? forced : "";
+        if (!wanted.empty() && wanted != "x11" && wanted != "wayland")
+            std::fprintf(
+                stderr, "orvel: ORVEL_BACKEND=%.32s is neither x11 nor wayland; choosing by the display\n", forced);
 #if ORVEL_HAVE_WAYLAND
         char const* wayland_display = std::getenv("WAYLAND_DISPLAY");
         if (wanted == "wayland" || (wanted != "x11" && wayland_display && *wayland_display)) {
@@ -65,6 +68,10 @@ namespace {
     {
         char const* forced = std::getenv("ORVEL_BACKEND");
         if (forced && std::string_view(forced) == "wayland") {
+#if !ORVEL_HAVE_WAYLAND
+            std::fprintf(stderr, "orvel: this build has no Wayland backend\n");
+            std::exit(1);
+#endif
             char const* socket = std::getenv("WAYLAND_DISPLAY");
             std::fprintf(stderr, "orvel: no Wayland compositor with the layer shell at %s\n",
                 socket && *socket ? socket : "($WAYLAND_DISPLAY unset)");
