@@ -168,7 +168,8 @@ private:
     TopLevel handle_of(wl_surface*) const;
 
     // toplevel.cpp
-    void make_role(TopLevel, TopWindow&);
+    void make_role(TopWindow&);
+    bool moved_to_other_output(TopWindow const&) const;
     void make_popup(TopWindow&, TopWindow& owner);
     void drop_role(TopWindow&);
     void send_properties(TopWindow&);

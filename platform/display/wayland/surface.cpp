@@ -180,6 +180,13 @@ void Backend::commit(TopWindow& window)
 {
     if (!window.shown || !window.configured || window.frame || !window.surface)
         return;
+    if (window.layer && !m_buttons && moved_to_other_output(window)) {
+        // A layer surface lives on one output: on another it is made anew there, once the
+        // drag that took it there has ended.
+        drop_role(window);
+        make_role(window);
+        return;
+    }
     bool const draw = !window.damage.empty() || !window.attached;
     if (!draw && !window.properties_dirty && !window.ack_pending)
         return;

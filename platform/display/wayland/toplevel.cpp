@@ -111,7 +111,7 @@ void Backend::destroy_top_level(TopLevel handle)
 
 // The surface and its role, made when the window is shown: the first commit carries no
 // buffer, and the compositor's configure says when one may be attached.
-void Backend::make_role(TopLevel handle, TopWindow& window)
+void Backend::make_role(TopWindow& window)
 {
     window.wl = wl_compositor_create_surface(m_compositor);
     TopWindow* owner = lookup(window.owner);
@@ -136,7 +136,6 @@ void Backend::make_role(TopLevel handle, TopWindow& window)
         if (owner && owner->toplevel)
             xdg_toplevel_set_parent(window.toplevel, owner->toplevel);
     }
-    (void)handle;
     window.properties_dirty = true;
     send_properties(window);
     wl_surface_commit(window.wl);
@@ -234,6 +233,12 @@ void Backend::drop_role(TopWindow& window)
     }
 }
 
+bool Backend::moved_to_other_output(TopWindow const& window) const
+{
+    Output const* output = output_for(window.rect);
+    return output && output->output != window.output;
+}
+
 std::uint32_t Backend::layer_of(TopWindow const& window) const
 {
     if (window.role == Role::Popup || window.keep_above)
@@ -303,7 +308,7 @@ void Backend::close_requested(TopLevel handle)
         // The frame's output went away: it comes back on another at once.
         drop_role(*window);
         if (window->shown)
-            make_role(handle, *window);
+            make_role(*window);
         return;
     }
     if (m_events)
@@ -333,7 +338,7 @@ void Backend::show(TopLevel handle, bool visible)
         return;
     window->shown = visible;
     if (visible)
-        make_role(handle, *window);
+        make_role(*window);
     else
         drop_role(*window);
     wl_display_flush(m_display);
