@@ -8,7 +8,7 @@ SKIP=77
 
 # wl_begin NAME ORVEL POINTER_DEVICE: x11_begin, and a skip where sway cannot run at all.
 wl_begin() {
-    x11_begin "$1" "${2:-}"
+    x11_begin "wayland_$1" "${2:-}"
     POINTER_DEVICE=${3:-}
     [[ -x "$POINTER_DEVICE" ]] || fail "usage: $0 <orvel> <pointer_device>"
     local tool

@@ -9,11 +9,12 @@ start_sway
 
 start_orvel
 wait_for_bar 20
-w=$GW h=$GH
+h=$GH
 
 drag_bar_to 300 300
 expect_bar 300 300
-[[ "$GW x $GH" == "$w x $h" ]] || fail "the drag resized the bar to ${GW}x$GH"
+# (Its width follows the clock's digits.)
+((GH == h)) || fail "the drag made the bar $GH px high, not $h"
 
 drag_bar_to 3 $((SCREEN_H - h - 3))
 expect_bar 0 $((SCREEN_H - h))

@@ -5,7 +5,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/lib.sh"
 source "$here/../pop3/dovecot.sh"
-wl_begin wl_mail "${1:-}" "${2:-}"
+wl_begin mail "${1:-}" "${2:-}"
 trap 'dovecot_stop; x11_cleanup' EXIT
 command -v wl-paste >/dev/null || { echo "SKIP: wl-clipboard is not installed"; exit $SKIP; }
 dovecot_start "$WORK/dovecot" || fail "no dovecot"

@@ -13,7 +13,7 @@ OFF_POP_PORT=$((0x140))
 
 start_orvel
 wait_for_bar 20
-x=$GX y=$GY w=$GW h=$GH
+x=$GX y=$GY h=$GH
 
 # The dialog: what is on the output besides the bar, above its top edge.
 dialog_open() {
@@ -22,8 +22,9 @@ dialog_open() {
 capture_dialog() {
     convert "$SHOT" -crop "${GW}x$((y - GY))+$GX+$GY" +repage "$ARTIFACTS/$1.png"
 }
+# Gone: the bar alone is left (its width follows the clock's digits).
 dialog_gone() {
-    bar_geometry && [[ "$GX $GY $GW $GH" == "$x $y $w $h" ]]
+    bar_geometry && [[ "$GX $GY $GH" == "$x $y $h" ]]
 }
 
 click 2 $((x + 10)) $((y + h / 2))
