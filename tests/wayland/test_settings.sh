@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The settings notebook, an xdg toplevel the compositor places: opened from the context menu
 # by its mnemonic, its pages turned with Ctrl+PgDn, a server and a port typed on the POP page
-# and Apply pressed, all by keys; the values are saved at the end.
+# (one key held down until it repeats) and Apply pressed, all by keys; the values are saved
+# at the end.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 wl_begin settings "${1:-}" "${2:-}"
@@ -44,9 +45,9 @@ done
 
 # Page 3 is the POP page: past the mail check box and the polling interval to the server.
 keys -k Tab -k Tab pop.example.org
-# Tab selects the port's text, so the number typed replaces it; then past the user and
-# password entries to Apply.
-keys -k Tab 11101 -k Tab -k Tab -k Tab -k space
+# Tab selects the port's text, so the number typed replaces it. In the user entry a key held
+# for a while repeats at the compositor's rate; then past the password entry to Apply.
+keys -k Tab 11101 -k Tab -P u -s 1500 -p u -k Tab -k Tab -k space
 wait_until 10 dialog_gone || fail "Apply did not close the dialog (see $ARTIFACTS/current.png)"
 
 kill -TERM "$ORVEL_PID"
@@ -56,4 +57,6 @@ server=$(dd if="$WORK/orvel.cnf" bs=1 skip=$OFF_POP_SERVER count=128 status=none
 [[ "$server" == "pop.example.org" ]] || fail "the saved server is \"$server\""
 port=$(od -An -t u2 -j $OFF_POP_PORT -N 2 --endian=little "$WORK/orvel.cnf" | tr -d ' ')
 [[ "$port" == 11101 ]] || fail "the saved port is $port"
+user=$(dd if="$WORK/orvel.cnf" bs=1 skip=$((0x142)) count=64 status=none | tr '\0' '\n' | head -n 1)
+[[ "$user" =~ ^uuuuu+$ ]] || fail "the held key typed \"$user\", not a repeated u"
 note "PASS"
