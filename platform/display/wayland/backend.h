@@ -10,6 +10,7 @@
 #include "display/driver.h"
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -45,7 +46,9 @@ struct Buffer {
     std::vector<Rect> stale; // buffer coordinates: top-left origin, y downward
 };
 
+// An output as its listeners see it: kept at one address for its life.
 struct Output {
+    Backend* backend { nullptr };
     std::uint32_t name { 0 };
     wl_output* output { nullptr };
     zxdg_output_v1* xdg { nullptr };
@@ -154,7 +157,6 @@ public:
     void send_clipboard(char const* mime, int fd);
     void source_cancelled(wl_data_source*);
 
-    std::vector<Output>& outputs() { return m_outputs; }
     xdg_wm_base* wm_base() const { return m_wm_base; }
 
 private:
@@ -207,7 +209,7 @@ private:
     zwlr_layer_shell_v1* m_layer_shell { nullptr };
     std::uint32_t m_layer_shell_version { 0 };
     zxdg_output_manager_v1* m_output_manager { nullptr };
-    std::vector<Output> m_outputs;
+    std::list<Output> m_outputs;
     bool m_initialized { false };
 
     int m_epoll { -1 };

@@ -37,20 +37,7 @@ namespace {
     void on_ping(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
     xdg_wm_base_listener const wm_base_listener = { on_ping };
 
-    struct OutputLink {
-        Backend* backend;
-        std::uint32_t name;
-    };
-
-    Output* output_of(void* data)
-    {
-        auto* link = static_cast<OutputLink*>(data);
-        for (Output& output : link->backend->outputs()) {
-            if (output.name == link->name)
-                return &output;
-        }
-        return nullptr;
-    }
+    Output* output_of(void* data) { return static_cast<Output*>(data); }
 
     void on_output_geometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t,
         std::int32_t, char const*, char const*, std::int32_t)
@@ -79,7 +66,7 @@ namespace {
             output->layout.cx = output->mode_cx / std::max(1, output->scale);
             output->layout.cy = output->mode_cy / std::max(1, output->scale);
         }
-        static_cast<OutputLink*>(data)->backend->output_changed();
+        output->backend->output_changed();
     }
 
     void on_output_scale(void* data, wl_output*, std::int32_t factor)
@@ -118,13 +105,6 @@ namespace {
 
     zxdg_output_v1_listener const xdg_output_listener
         = { on_xdg_position, on_xdg_size, on_xdg_done, on_xdg_name, on_xdg_description };
-
-    // One link per output, kept for the connection's life (outputs come and go rarely).
-    std::vector<std::unique_ptr<OutputLink>>& output_links()
-    {
-        static std::vector<std::unique_ptr<OutputLink>> links;
-        return links;
-    }
 
 }
 
@@ -185,13 +165,12 @@ void Backend::global(wl_registry* registry, std::uint32_t name, char const* inte
 
 void Backend::add_output(std::uint32_t name, std::uint32_t version)
 {
-    Output output;
+    Output& output = m_outputs.emplace_back();
+    output.backend = this;
     output.name = name;
     output.output = bind<wl_output>(m_registry, name, &wl_output_interface, version, 4);
-    output_links().push_back(std::make_unique<OutputLink>(OutputLink { this, name }));
-    wl_output_add_listener(output.output, &output_listener, output_links().back().get());
-    m_outputs.push_back(output);
-    bind_xdg_output(m_outputs.back());
+    wl_output_add_listener(output.output, &output_listener, &output);
+    bind_xdg_output(output);
 }
 
 void Backend::bind_xdg_output(Output& output)
@@ -199,10 +178,7 @@ void Backend::bind_xdg_output(Output& output)
     if (!m_output_manager || output.xdg)
         return;
     output.xdg = zxdg_output_manager_v1_get_xdg_output(m_output_manager, output.output);
-    for (auto const& link : output_links()) {
-        if (link->backend == this && link->name == output.name)
-            zxdg_output_v1_add_listener(output.xdg, &xdg_output_listener, link.get());
-    }
+    zxdg_output_v1_add_listener(output.xdg, &xdg_output_listener, &output);
 }
 
 void Backend::global_remove(std::uint32_t name)
