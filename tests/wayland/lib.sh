@@ -116,11 +116,11 @@ one_geometry() {
     shoot current
     local box
     box=$(convert "$BACKGROUND" "$SHOT" -compose difference -composite -threshold 0 \
-        -bordercolor black -border 1 -format '%@' info:)
+        -bordercolor black -border 1 -format '%@' info: 2>/dev/null)
     [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
     GW=${BASH_REMATCH[1]} GH=${BASH_REMATCH[2]}
     GX=$((BASH_REMATCH[3] - 1)) GY=$((BASH_REMATCH[4] - 1))
-    ((GW < SCREEN_W))
+    ((GW > 0 && GH > 0 && GW < SCREEN_W))
 }
 
 # wait_for_bar [TIMEOUT]: the bar is on the screen; sets its geometry.

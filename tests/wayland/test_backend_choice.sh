@@ -10,6 +10,8 @@ start_sway
 # run_bar ENV...: the bar with exactly this environment (and the test's fonts); sets
 # STATUS and ERR, its standard error. A bar that comes up is ended with SIGTERM.
 run_bar() {
+    # The last bar's picture may stay on the output for a moment after it ended.
+    wait_until 5 no_bar || fail "a bar is still on the output"
     : >"$WORK/err"
     (cd "$WORK" && exec env -i PATH="$PATH" FONTCONFIG_FILE="${FONTCONFIG_FILE:-}" "$@" "$ORVEL") \
         2>"$WORK/err" >/dev/null &
@@ -20,6 +22,11 @@ run_bar() {
     wait_for_exit "$pid" 15
     STATUS=$EXIT_STATUS
     ERR=$(<"$WORK/err")
+}
+
+no_bar() {
+    park_cursor
+    ! one_geometry
 }
 
 bar_or_end() {

@@ -162,6 +162,7 @@ public:
 private:
     // connection.cpp
     void lost();
+    void destroy_globals(); // proxies only: what the compositor holds goes with the connection
     void add_output(std::uint32_t name, std::uint32_t version);
     void bind_xdg_output(Output&);
     Output const* output_for(Rect const& pm_rect) const;
@@ -192,6 +193,8 @@ private:
 
     // input.cpp
     void listen_to_seat();
+    void release_pointer();
+    void release_keyboard();
     Point pm_point(TopLevel, double x, double y);
     TopLevel input_target(TopLevel handle) const { return m_grab != NoTopLevel ? m_grab : handle; }
     unsigned modifiers() const;

@@ -123,6 +123,7 @@ Backend::~Backend()
         wl_data_source_destroy(m_source);
     while (!m_offers.empty())
         forget_offer(m_offers.begin()->first);
+    destroy_globals();
     if (m_xkb_state)
         xkb_state_unref(m_xkb_state);
     if (m_keymap)
@@ -134,6 +135,32 @@ Backend::~Backend()
     if (m_epoll >= 0)
         close(m_epoll);
     wl_display_disconnect(m_display);
+}
+
+void Backend::destroy_globals()
+{
+    if (m_data_device)
+        wl_data_device_release(m_data_device);
+    release_pointer();
+    release_keyboard();
+    for (Output& output : m_outputs) {
+        if (output.xdg)
+            zxdg_output_v1_destroy(output.xdg);
+        wl_output_destroy(output.output);
+    }
+    m_outputs.clear();
+    auto destroy = [](auto* proxy) {
+        if (proxy)
+            wl_proxy_destroy(reinterpret_cast<wl_proxy*>(proxy));
+    };
+    destroy(m_data_manager);
+    destroy(m_output_manager);
+    destroy(m_layer_shell);
+    destroy(m_wm_base);
+    destroy(m_seat);
+    destroy(m_shm);
+    destroy(m_compositor);
+    destroy(m_registry);
 }
 
 void Backend::global(wl_registry* registry, std::uint32_t name, char const* interface, std::uint32_t version)

@@ -164,6 +164,25 @@ constexpr KeyMapping virtual_keys[] = {
 
 }
 
+// Release came with version 3 of the seat; before it, the proxy alone goes.
+void Backend::release_pointer()
+{
+    if (m_pointer && wl_pointer_get_version(m_pointer) >= WL_POINTER_RELEASE_SINCE_VERSION)
+        wl_pointer_release(m_pointer);
+    else if (m_pointer)
+        wl_pointer_destroy(m_pointer);
+    m_pointer = nullptr;
+}
+
+void Backend::release_keyboard()
+{
+    if (m_keyboard && wl_keyboard_get_version(m_keyboard) >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
+        wl_keyboard_release(m_keyboard);
+    else if (m_keyboard)
+        wl_keyboard_destroy(m_keyboard);
+    m_keyboard = nullptr;
+}
+
 void Backend::listen_to_seat() { wl_seat_add_listener(m_seat, &seat_listener, this); }
 
 void Backend::seat_capabilities(std::uint32_t capabilities)
@@ -174,8 +193,7 @@ void Backend::seat_capabilities(std::uint32_t capabilities)
         m_pointer = wl_seat_get_pointer(m_seat);
         wl_pointer_add_listener(m_pointer, &pointer_listener, this);
     } else if (!pointer && m_pointer) {
-        wl_pointer_release(m_pointer);
-        m_pointer = nullptr;
+        release_pointer();
         m_pointer_focus = NoTopLevel;
     }
     if (keyboard && !m_keyboard) {
@@ -184,8 +202,7 @@ void Backend::seat_capabilities(std::uint32_t capabilities)
     } else if (!keyboard && m_keyboard) {
         // A keyboard unplugged is no change of focus: the next one's enter comes to the
         // same window, and a menu that holds the keys stays open meanwhile.
-        wl_keyboard_release(m_keyboard);
-        m_keyboard = nullptr;
+        release_keyboard();
         stop_repeat();
     }
 }
