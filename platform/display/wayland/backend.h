@@ -80,6 +80,7 @@ struct TopWindow {
     bool configured { false };
     bool attached { false }; // a buffer is on the surface
     bool keep_above { false };
+    bool minimized { false }; // asked of the compositor, not yet seen back
     bool focusable { true };
     bool properties_dirty { false }; // size, margins, layer or interactivity to send
     std::uint32_t configure_serial { 0 };
@@ -107,7 +108,7 @@ public:
     void show(TopLevel, bool visible) override;
     void raise(TopLevel) override { }
     void minimize(TopLevel) override;
-    void restore(TopLevel) override { }
+    void restore(TopLevel) override;
     void set_title(TopLevel, std::string const&) override;
     void set_icon(TopLevel, Image const&) override { }
     void set_keep_above(TopLevel, bool) override;
@@ -177,6 +178,7 @@ private:
     void drop_role(TopWindow&);
     void send_properties(TopWindow&);
     std::uint32_t layer_of(TopWindow const&) const;
+    void came_back(TopLevel);
     std::uint32_t interactivity_of(TopWindow const&) const;
 
     // surface.cpp
@@ -221,6 +223,7 @@ private:
     bool m_lost_reported { false };
     Events* m_events { nullptr };
     bool m_screen_changed { false };
+    std::vector<TopLevel> m_not_minimized; // frames asked to minimise, told they stay
 
     std::map<TopLevel, TopWindow> m_windows;
     TopLevel m_next_handle { 1 };

@@ -10,6 +10,7 @@
 #include <sys/epoll.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
+#include <utility>
 
 namespace display::wayland {
 
@@ -351,6 +352,10 @@ void Backend::dispatch_pending(Events& events)
         m_screen_changed = false;
         events.screen_changed();
     }
+    for (TopLevel handle : std::exchange(m_not_minimized, {})) {
+        if (lookup(handle))
+            events.minimized_changed(handle, false);
+    }
     if (m_clipboard_answer) {
         auto answer = std::move(*m_clipboard_answer);
         m_clipboard_answer.reset();
@@ -360,7 +365,7 @@ void Backend::dispatch_pending(Events& events)
 
 bool Backend::events_waiting() const
 {
-    if (m_clipboard_answer || m_screen_changed || m_lost)
+    if (m_clipboard_answer || m_screen_changed || m_lost || !m_not_minimized.empty())
         return true;
     if (wl_display_prepare_read(m_display) != 0)
         return true;

@@ -238,6 +238,7 @@ void Backend::pointer_enter(wl_surface* surface, double x, double y)
     m_pointer_focus = handle_of(surface);
     if (m_pointer_focus == NoTopLevel || !m_events)
         return;
+    came_back(m_pointer_focus);
     PointerEvent event;
     event.screen = m_pointer_at = pm_point(m_pointer_focus, x, y);
     event.modifiers = modifiers();
@@ -323,8 +324,10 @@ void Backend::keyboard_keymap(std::uint32_t format, int fd, std::uint32_t size)
 void Backend::keyboard_enter(wl_surface* surface)
 {
     m_keyboard_focus = handle_of(surface);
-    if (m_keyboard_focus != NoTopLevel && m_events)
-        m_events->focus_changed(m_keyboard_focus, true);
+    if (m_keyboard_focus == NoTopLevel || !m_events)
+        return;
+    came_back(m_keyboard_focus);
+    m_events->focus_changed(m_keyboard_focus, true);
 }
 
 void Backend::keyboard_leave()

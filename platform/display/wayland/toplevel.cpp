@@ -344,11 +344,37 @@ void Backend::show(TopLevel handle, bool visible)
     wl_display_flush(m_display);
 }
 
+// A layer surface cannot be minimised, and nothing would bring it back: the bar says at once
+// that it stays. A toplevel asks the compositor, which says nothing back; the window is
+// restored when it next gets the keyboard or the pointer.
 void Backend::minimize(TopLevel handle)
 {
     TopWindow* window = lookup(handle);
-    if (window && window->toplevel)
+    if (!window)
+        return;
+    if (window->toplevel) {
         xdg_toplevel_set_minimized(window->toplevel);
+        window->minimized = true;
+    } else {
+        m_not_minimized.push_back(handle);
+    }
+}
+
+void Backend::restore(TopLevel handle)
+{
+    if (TopWindow* window = lookup(handle))
+        window->minimized = false;
+}
+
+// Input on a window the core took for minimised: the compositor brought it back.
+void Backend::came_back(TopLevel handle)
+{
+    TopWindow* window = lookup(handle);
+    if (!window || !window->minimized)
+        return;
+    window->minimized = false;
+    if (m_events)
+        m_events->minimized_changed(handle, false);
 }
 
 void Backend::set_title(TopLevel handle, std::string const& title)
