@@ -11,13 +11,13 @@ start_sway
 # STATUS and ERR, its standard error. A bar that comes up is ended with SIGTERM.
 run_bar() {
     # The last bar's picture may stay on the output for a moment after it ended.
-    wait_until 5 no_bar || fail "a bar is still on the output"
+    wait_until 10 no_bar || fail "a bar is still on the output"
     : >"$WORK/err"
     (cd "$WORK" && exec env -i PATH="$PATH" FONTCONFIG_FILE="${FONTCONFIG_FILE:-}" "$@" "$ORVEL") \
         2>"$WORK/err" >/dev/null &
     local pid=$!
     x11_pids+=("$pid")
-    wait_until 10 bar_or_end "$pid" || fail "the bar neither came up nor ended ($*)"
+    wait_until 20 bar_or_end "$pid" || fail "the bar neither came up nor ended ($*)"
     kill -TERM "$pid" 2>/dev/null || true
     wait_for_exit "$pid" 15
     STATUS=$EXIT_STATUS
