@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 #include <wayland-client.h>
+#include <wayland-cursor.h>
 #include <wlr-layer-shell-unstable-v1-client.h>
 #include <xdg-output-unstable-v1-client.h>
 #include <xdg-shell-client.h>
@@ -140,6 +141,7 @@ public:
     void popup_dismissed(TopLevel);
     void seat_capabilities(std::uint32_t capabilities);
     void pointer_enter(wl_surface*, double x, double y);
+    void set_arrow(std::uint32_t serial);
     void pointer_leave();
     void pointer_motion(std::uint32_t time, double x, double y);
     void pointer_button(std::uint32_t serial, std::uint32_t time, std::uint32_t button, std::uint32_t state);
@@ -230,6 +232,8 @@ private:
     TopLevel m_grab { NoTopLevel };
 
     wl_pointer* m_pointer { nullptr };
+    wl_cursor_theme* m_cursor_theme { nullptr };
+    wl_surface* m_cursor_surface { nullptr };
     TopLevel m_pointer_focus { NoTopLevel };
     Point m_pointer_at; // PM screen coordinates of the last position
     unsigned m_buttons { 0 }; // held, PM numbering as bits

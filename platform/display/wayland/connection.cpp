@@ -144,6 +144,10 @@ void Backend::destroy_globals()
         wl_data_device_release(m_data_device);
     release_pointer();
     release_keyboard();
+    if (m_cursor_surface)
+        wl_surface_destroy(m_cursor_surface);
+    if (m_cursor_theme)
+        wl_cursor_theme_destroy(m_cursor_theme);
     for (Output& output : m_outputs) {
         if (output.xdg)
             zxdg_output_v1_destroy(output.xdg);

@@ -111,8 +111,9 @@ constexpr KeyMapping virtual_keys[] = {
     void on_seat_name(void*, wl_seat*, char const*) { }
     wl_seat_listener const seat_listener = { on_capabilities, on_seat_name };
 
-    void on_enter(void* data, wl_pointer*, std::uint32_t, wl_surface* surface, wl_fixed_t x, wl_fixed_t y)
+    void on_enter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y)
     {
+        backend_of(data)->set_arrow(serial);
         backend_of(data)->pointer_enter(surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
     }
     void on_leave(void* data, wl_pointer*, std::uint32_t, wl_surface*) { backend_of(data)->pointer_leave(); }
@@ -162,6 +163,29 @@ constexpr KeyMapping virtual_keys[] = {
     wl_keyboard_listener const keyboard_listener
         = { on_keymap, on_key_enter, on_key_leave, on_key, on_modifiers, on_repeat_info };
 
+}
+
+// The compositor shows whatever cursor the pointer had before it came: the arrow, from the
+// cursor theme (or the library's own, where no theme is installed).
+void Backend::set_arrow(std::uint32_t serial)
+{
+    if (!m_cursor_theme) {
+        m_cursor_theme = wl_cursor_theme_load(nullptr, 24, m_shm);
+        m_cursor_surface = m_cursor_theme ? wl_compositor_create_surface(m_compositor) : nullptr;
+    }
+    wl_cursor* cursor = m_cursor_theme ? wl_cursor_theme_get_cursor(m_cursor_theme, "left_ptr") : nullptr;
+    if (!cursor || cursor->image_count == 0 || !m_cursor_surface)
+        return;
+    wl_cursor_image* image = cursor->images[0];
+    wl_buffer* buffer = wl_cursor_image_get_buffer(image);
+    if (!buffer)
+        return;
+    wl_pointer_set_cursor(m_pointer, serial, m_cursor_surface, static_cast<std::int32_t>(image->hotspot_x),
+        static_cast<std::int32_t>(image->hotspot_y));
+    wl_surface_attach(m_cursor_surface, buffer, 0, 0);
+    wl_surface_damage_buffer(
+        m_cursor_surface, 0, 0, static_cast<std::int32_t>(image->width), static_cast<std::int32_t>(image->height));
+    wl_surface_commit(m_cursor_surface);
 }
 
 // Release came with version 3 of the seat; before it, the proxy alone goes.
