@@ -2,9 +2,9 @@
 // surfaces it made. Only files in this folder include it.
 //
 // The bar's frame is a layer surface anchored to the top-left corner of its output: its
-// margins are its position. Dialogs and message boxes are xdg toplevels, placed by the
-// compositor; their screen position is taken to be the one the core gave them, so that the
-// core's screen coordinates stay consistent inside the window.
+// margins are its position. Menus are xdg popups of it. Dialogs and message boxes are xdg
+// toplevels, placed by the compositor; their screen position is taken to be the one the core
+// gave them, so that the core's screen coordinates stay consistent inside the window.
 #pragma once
 
 #include "display/driver.h"

@@ -1,7 +1,8 @@
-// Top-level surfaces. The bar's frame and the menus are layer surfaces anchored to the
-// top-left corner of an output, with no exclusive zone: their margins are their position,
-// so a saved position comes back exactly. Dialogs and message boxes are xdg toplevels of a
-// fixed size, placed by the compositor.
+// Top-level surfaces. The bar's frame is a layer surface anchored to the top-left corner of
+// an output, with no exclusive zone: its margins are its position, so a saved position comes
+// back exactly. Menus are xdg popups of their owner's surface (a layer surface, where the
+// owner has no surface yet). Dialogs and message boxes are xdg toplevels of a fixed size,
+// placed by the compositor.
 #include "display/wayland/backend.h"
 
 #include <algorithm>
