@@ -134,6 +134,8 @@ APIRET query_allocation(ULONG disknum, kernel::FsAllocation& out)
         disknum = k.drive_map().current;
     if (disknum < 1 || disknum > kernel::DriveLetters)
         return ERROR_INVALID_DRIVE;
+    if (auto rc = k.fs_info_at_once(disknum, out))
+        return *rc;
     auto answer = fs_info_queries().ask(k, { k.serial(), disknum }, [disknum](kernel::Kernel& asked) {
         FsInfoAnswer result {};
         result.rc = asked.fs_info(disknum, result.allocation);
@@ -298,6 +300,14 @@ std::string_view pattern_of(std::string_view name)
     return cut == std::string_view::npos ? name : name.substr(cut + 1);
 }
 
+// A lookup of one file's answer, as a search's entries.
+APIRET found_one(APIRET rc, kernel::FileEntry const& entry, ULONG attributes, std::vector<kernel::FileEntry>& out)
+{
+    if (rc == NO_ERROR && wanted(entry, attributes))
+        out.push_back(entry);
+    return rc == ERROR_FILE_NOT_FOUND ? NO_ERROR : rc;
+}
+
 // The entries a search names: the matching entries of its directory, or the one
 // file it names.
 APIRET collect(kernel::Kernel& k, PCSZ search, ULONG attributes, std::vector<kernel::FileEntry>& out)
@@ -306,10 +316,7 @@ APIRET collect(kernel::Kernel& k, PCSZ search, ULONG attributes, std::vector<ker
     std::string_view pattern = pattern_of(name);
     if (!has_wild_cards(pattern)) {
         kernel::FileEntry entry {};
-        APIRET rc = k.find_file(search, entry);
-        if (rc == NO_ERROR && wanted(entry, attributes))
-            out.push_back(entry);
-        return rc == ERROR_FILE_NOT_FOUND ? NO_ERROR : rc;
+        return found_one(k.find_file(search, entry), entry, attributes, out);
     }
     // "X:" alone is that drive's current directory, as is an empty directory part.
     std::string_view folder = name.substr(0, name.size() - pattern.size());
@@ -354,6 +361,11 @@ APIRET collect_bounded(PCSZ search, ULONG attributes, std::vector<kernel::FileEn
     bool const one_file = !has_wild_cards(pattern_of(search));
     auto& queries = one_file ? lookup_queries() : listing_queries();
     auto& k = kernel::current();
+    if (one_file) {
+        kernel::FileEntry entry {};
+        if (auto rc = k.find_file_at_once(search, entry))
+            return found_one(*rc, entry, attributes, out);
+    }
     std::string spec = search;
     auto answer = queries.ask(k, { k.serial(), spec, attributes }, [spec, attributes](kernel::Kernel& asked) {
         FindAnswer result {};

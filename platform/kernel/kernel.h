@@ -111,6 +111,12 @@ public:
     // waits for this long at most (see bounded.h).
     virtual std::chrono::milliseconds probe_bound() { return ProbeBound; }
 
+    // What a kernel can answer on the caller's thread without asking a file system that might
+    // not answer: nullopt sends the query to a worker. The bar asks both at every refresh, and
+    // a hand-off costs the idle bar two wake-ups each.
+    virtual std::optional<APIRET> fs_info_at_once(ULONG, FsAllocation&) { return std::nullopt; }
+    virtual std::optional<APIRET> find_file_at_once(PCSZ, FileEntry&) { return std::nullopt; }
+
     // A worker's query is inside this kernel between these two calls.
     void enter_query()
     {

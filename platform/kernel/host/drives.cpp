@@ -38,16 +38,25 @@ void HostKernel::refresh_drives_locked()
         m_mountinfo_fd = open((m_root + "/proc/self/mountinfo").c_str(), O_RDONLY | O_CLOEXEC);
     if (m_drives_read && (m_mountinfo_fd < 0 || !mount_table_changed(m_mountinfo_fd)))
         return;
-    std::vector<host::Mount> mounts;
+    m_mounts.clear();
     if (m_mountinfo_fd >= 0)
-        mounts = host::parse_mountinfo(read_whole(m_mountinfo_fd));
-    m_drives = host::drives_from_mounts(mounts);
+        m_mounts = host::parse_mountinfo(read_whole(m_mountinfo_fd));
+    m_drives = host::drives_from_mounts(m_mounts);
     m_drive_paths.clear();
-    for (auto const& drive : m_drives)
+    m_drive_at_once.clear();
+    for (auto const& drive : m_drives) {
         m_drive_paths.push_back(m_root.empty() ? drive.mount_point : m_root + drive.mount_point);
+        m_drive_at_once.push_back(at_once_locked(m_drive_paths.back()));
+    }
     m_drive_table = std::make_shared<std::vector<host::Drive> const>(m_drives);
     m_drives_read = true;
     ++m_drives_reading;
+}
+
+// A fixture's mount table does not describe the file systems its paths are on.
+bool HostKernel::at_once_locked(std::string const& host_path)
+{
+    return m_root.empty() && host::answers_from_memory(m_mounts, host_path);
 }
 
 std::vector<host::Drive> HostKernel::drives()
@@ -100,6 +109,19 @@ DriveMap HostKernel::drive_map()
     return map;
 }
 
+static APIRET allocation_of(char const* path, FsAllocation& out)
+{
+    struct statvfs st;
+    if (statvfs(path, &st) != 0)
+        return ERROR_NOT_READY;
+    std::uint64_t fragment = st.f_frsize ? st.f_frsize : st.f_bsize;
+    out.bytes_per_sector = 512;
+    out.sectors_per_unit = std::max<std::uint64_t>(1, fragment / 512);
+    out.units = st.f_blocks;
+    out.units_available = st.f_bavail;
+    return NO_ERROR;
+}
+
 APIRET HostKernel::fs_info(ULONG drive, FsAllocation& out)
 {
     if (drive == 1 || drive == 2)
@@ -112,15 +134,25 @@ APIRET HostKernel::fs_info(ULONG drive, FsAllocation& out)
             return ERROR_INVALID_DRIVE;
         path = m_drive_paths[drive - 3];
     }
-    struct statvfs st;
-    if (statvfs(path.c_str(), &st) != 0)
+    return allocation_of(path.c_str(), out);
+}
+
+// A local disk or memory drive, C: on most machines: its statvfs cannot wait on anyone.
+std::optional<APIRET> HostKernel::fs_info_at_once(ULONG drive, FsAllocation& out)
+{
+    if (drive == 1 || drive == 2)
         return ERROR_NOT_READY;
-    std::uint64_t fragment = st.f_frsize ? st.f_frsize : st.f_bsize;
-    out.bytes_per_sector = 512;
-    out.sectors_per_unit = std::max<std::uint64_t>(1, fragment / 512);
-    out.units = st.f_blocks;
-    out.units_available = st.f_bavail;
-    return NO_ERROR;
+    std::string path;
+    {
+        std::lock_guard guard(m_lock);
+        refresh_drives_locked();
+        if (drive < 3 || drive - 3 >= m_drives.size())
+            return ERROR_INVALID_DRIVE;
+        if (!m_drive_at_once[drive - 3])
+            return std::nullopt;
+        path = m_drive_paths[drive - 3];
+    }
+    return allocation_of(path.c_str(), out);
 }
 
 // A drive is ready when its file system answers statvfs: a FUSE drive whose daemon has gone

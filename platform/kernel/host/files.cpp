@@ -141,12 +141,19 @@ static bool same_folder(struct stat const& st, dev_t dev, ino_t ino, timespec co
         && st.st_mtim.tv_nsec == mtime.tv_nsec;
 }
 
+// The answer served for the swap file stands while the mount table and the folder where the
+// search for a real one ended are as they were.
+bool HostKernel::swap_still_served(SwapServed const& served, std::uint64_t reading)
+{
+    struct stat folder;
+    return served.reading == reading && stat(served.folder.c_str(), &folder) == 0
+        && same_folder(folder, served.dev, served.ino, served.mtime);
+}
+
 APIRET HostKernel::find_file(PCSZ name, FileEntry& out)
 {
     if (!name || !*name)
         return ERROR_INVALID_NAME;
-    // The bar asks for the swap file at every refresh; where the host has none, the answer
-    // stands until the mount table changes or the folder where the search ended does.
     bool const swap_file = strcasecmp(name, ServedSwapFile) == 0;
     Lookup lookup;
     SwapServed served_before;
@@ -157,9 +164,7 @@ APIRET HostKernel::find_file(PCSZ name, FileEntry& out)
         served_before = m_swap_served;
         reading = m_drives_reading;
     }
-    struct stat folder;
-    if (swap_file && served_before.reading == reading && stat(served_before.folder.c_str(), &folder) == 0
-        && same_folder(folder, served_before.dev, served_before.ino, served_before.mtime)) {
+    if (swap_file && swap_still_served(served_before, reading)) {
         std::lock_guard guard(m_lock);
         out = *served_entry_locked(ServedSwapFile);
         return NO_ERROR;
@@ -177,6 +182,7 @@ APIRET HostKernel::find_file(PCSZ name, FileEntry& out)
     if (rc != ERROR_FILE_NOT_FOUND && rc != ERROR_PATH_NOT_FOUND && rc != NO_ERROR)
         return rc;
     // A search that failed leaves the folder that lacks the next name in path.
+    struct stat folder;
     bool const folder_known = swap_file && rc != NO_ERROR && stat(path, &folder) == 0;
     std::lock_guard guard(m_lock);
     if (swap_file)
@@ -185,8 +191,31 @@ APIRET HostKernel::find_file(PCSZ name, FileEntry& out)
     if (!served)
         return rc == NO_ERROR ? ERROR_FILE_NOT_FOUND : rc;
     if (folder_known)
-        m_swap_served = { reading, path, folder.st_dev, folder.st_ino, folder.st_mtim };
+        m_swap_served = { reading, path, folder.st_dev, folder.st_ino, folder.st_mtim, at_once_locked(path) };
     out = *served;
+    return NO_ERROR;
+}
+
+// The swap file served, once a search has found no real one, where the folder the search ended
+// in is on a file system that answers from memory: one stat, and no hand-off at every refresh.
+std::optional<APIRET> HostKernel::find_file_at_once(PCSZ name, FileEntry& out)
+{
+    if (!name || strcasecmp(name, ServedSwapFile) != 0)
+        return std::nullopt;
+    SwapServed served;
+    std::uint64_t reading = 0;
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_swap_served.at_once)
+            return std::nullopt;
+        refresh_drives_locked();
+        served = m_swap_served;
+        reading = m_drives_reading;
+    }
+    if (!served.at_once || !swap_still_served(served, reading))
+        return std::nullopt;
+    std::lock_guard guard(m_lock);
+    out = *served_entry_locked(ServedSwapFile);
     return NO_ERROR;
 }
 

@@ -47,6 +47,10 @@ std::vector<Mount> parse_mountinfo(std::string_view text);
 std::vector<Drive> drives_from_mounts(std::vector<Mount> const& mounts);
 // "CDFS" for iso9660 and udf, otherwise the type in capitals.
 void fsd_name_for(std::string_view fs_type, char (&out)[64]);
+// Whether statvfs and the lookups of a walk to path (absolute) are answered from what the
+// kernel holds in memory, so that they cannot wait on a daemon, a server or a scan: true when
+// every mount at path or above it is a local disk or memory file system of a known kind.
+bool answers_from_memory(std::vector<Mount> const& mounts, std::string_view path);
 
 // ---- country.cpp ----------------------------------------------------------------------
 // The country record from a locale's D_FMT and T_FMT.

@@ -1,8 +1,6 @@
 // The host kernel's life and its country information.
 #include "kernel/host/host_kernel.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <unistd.h>
 
 namespace kernel {
@@ -24,30 +22,23 @@ HostKernel::~HostKernel()
         close(m_mountinfo_fd);
 }
 
-// The environment's LC_TIME locale, or "C" when that one is not installed. It is looked up
-// again only when the variables that choose it change.
+// The environment's LC_TIME locale, or "C" when that one is not installed.
 std::optional<Country> HostKernel::country_info()
 {
     std::lock_guard guard(m_lock);
-    char const* names[3] = { "LC_ALL", "LC_TIME", "LANG" };
-    char const* values[3];
-    bool same = m_country_read;
-    for (int i = 0; i < 3; ++i) {
-        values[i] = std::getenv(names[i]);
-        if (!values[i])
-            values[i] = "";
-        same = same && m_locale_key[i] == values[i];
-    }
-    if (same)
+    if (m_country_read)
         return m_country;
-    auto country = host::country_for_locale("");
-    if (!country)
-        country = host::country_for_locale("C");
-    for (int i = 0; i < 3; ++i)
-        m_locale_key[i] = values[i];
-    m_country = country;
+    m_country = host::country_for_locale("");
+    if (!m_country)
+        m_country = host::country_for_locale("C");
     m_country_read = true;
-    return country;
+    return m_country;
+}
+
+void HostKernel::environment_changed()
+{
+    std::lock_guard guard(m_lock);
+    m_country_read = false;
 }
 
 HostKernel& host_kernel()

@@ -35,6 +35,8 @@ public:
     APIRET fs_info(ULONG drive, FsAllocation& out) override;
     APIRET fs_attach(ULONG drive, FsAttachment& out) override;
     APIRET find_file(PCSZ name, FileEntry& out) override;
+    std::optional<APIRET> fs_info_at_once(ULONG drive, FsAllocation& out) override;
+    std::optional<APIRET> find_file_at_once(PCSZ name, FileEntry& out) override;
     APIRET list_directory(PCSZ name, std::vector<FileEntry>& out) override;
     FILE* open_file(PCSZ name, PCSZ mode) override;
     std::optional<Country> country_info() override;
@@ -44,6 +46,9 @@ public:
     std::vector<host::Drive> drives();
     // The host path an OS/2 name stands for (for tests and diagnostics).
     APIRET host_path_of(PCSZ name, std::string& out) override;
+    // The country is read once: the process's environment changes only by its own hand, and
+    // then it says so here.
+    void environment_changed();
     // Forgets the last proc/meminfo reading, so that the next query reads the file (for
     // benchmarks that compose faster than readings are reused).
     void drop_meminfo_reading();
@@ -83,10 +88,11 @@ private:
     bool m_drives_read { false };
     std::vector<host::Drive> m_drives;
     std::vector<std::string> m_drive_paths; // root + mount point, for statvfs
+    std::vector<host::Mount> m_mounts;
+    std::vector<bool> m_drive_at_once; // the drive's statvfs answers from memory
     std::shared_ptr<std::vector<host::Drive> const> m_drive_table; // m_drives, for a Lookup
 
     bool m_country_read { false };
-    std::string m_locale_key[3]; // LC_ALL, LC_TIME and LANG as the country was read
     std::optional<Country> m_country;
 
     std::uint64_t m_drives_reading { 0 }; // the drive table's readings, counted
@@ -98,7 +104,10 @@ private:
         dev_t dev { 0 };
         ino_t ino { 0 };
         timespec mtime {};
+        bool at_once { false }; // the folder's lookup answers from memory
     } m_swap_served;
+    bool at_once_locked(std::string const& host_path);
+    bool swap_still_served(SwapServed const& served, std::uint64_t reading);
 };
 
 // The process's host kernel over "/".

@@ -125,6 +125,41 @@ void fsd_name_for(std::string_view fs_type, char (&out)[64])
     out[n] = '\0';
 }
 
+// Their statfs sums counters kept in memory. FUSE, network and unknown kinds may wait on
+// someone else; vfat counts its free clusters by reading the table, overlay asks another file
+// system, autofs mounts one.
+static constexpr char const* s_memory_answered_types[] = { "ext2", "ext3", "ext4", "xfs", "btrfs", "tmpfs" };
+
+static bool is_memory_answered(std::string_view type)
+{
+    for (auto* name : s_memory_answered_types)
+        if (type == name)
+            return true;
+    return false;
+}
+
+// "/" holds everything; "/mnt" holds "/mnt" and "/mnt/x", not "/mntx".
+static bool holds_path(std::string_view mount_point, std::string_view path)
+{
+    if (mount_point == "/")
+        return true;
+    return path.starts_with(mount_point) && (path.size() == mount_point.size() || path[mount_point.size()] == '/');
+}
+
+// Covered mounts count as well: which one is on top is not worth the risk.
+bool answers_from_memory(std::vector<Mount> const& mounts, std::string_view path)
+{
+    bool rooted = false;
+    for (auto const& mount : mounts) {
+        if (!holds_path(mount.mount_point, path))
+            continue;
+        if (!is_memory_answered(mount.fs_type))
+            return false;
+        rooted = rooted || mount.mount_point == "/";
+    }
+    return rooted;
+}
+
 static Drive make_drive(std::string mount_point, std::string fs_type)
 {
     Drive drive {};

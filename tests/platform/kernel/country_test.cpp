@@ -1,6 +1,6 @@
 // The country record from LC_TIME: date order, date separator and clock type.
 #include "kernel/dos.h"
-#include "kernel/host/host.h"
+#include "kernel/host/host_kernel.h"
 
 #include <clocale>
 #include <gtest/gtest.h>
@@ -73,12 +73,14 @@ TEST(Country, InstalledLocales)
 }
 
 // The host kernel reads the environment's locale without touching the process's, and falls
-// back to "C" when the environment names a locale that is not there.
+// back to "C" when the environment names a locale that is not there. It reads it once, and
+// again only when the process says it changed its environment.
 TEST(Country, HostKernelKeepsTheProcessLocale)
 {
     char const* saved = std::getenv("LC_ALL");
     std::string before = saved ? saved : "";
     setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);
+    kernel::host_kernel().environment_changed();
     COUNTRYCODE code {};
     COUNTRYINFO info {};
     ULONG length = 0;
@@ -90,6 +92,9 @@ TEST(Country, HostKernelKeepsTheProcessLocale)
     EXPECT_STREQ(info.szDecimal, ".");
 
     setenv("LC_ALL", "de_DE.UTF-8", 1);
+    ASSERT_EQ(DosQueryCtryInfo(sizeof info, &code, &info, &length), NO_ERROR);
+    EXPECT_EQ(info.szDateSeparator[0], '/') << "read again without a word of a change";
+    kernel::host_kernel().environment_changed();
     ASSERT_EQ(DosQueryCtryInfo(sizeof info, &code, &info, &length), NO_ERROR);
     bool german = kernel::host::country_for_locale("de_DE.UTF-8").has_value();
     if (german) {
@@ -103,6 +108,7 @@ TEST(Country, HostKernelKeepsTheProcessLocale)
         setenv("LC_ALL", before.c_str(), 1);
     else
         unsetenv("LC_ALL");
+    kernel::host_kernel().environment_changed();
 }
 
 }

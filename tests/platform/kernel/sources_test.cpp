@@ -190,6 +190,40 @@ TEST(Mountinfo, FsdNames)
     }
 }
 
+// Only a path whose every mount, up to "/", is a local disk or memory file system is asked on
+// the caller's thread; one that a FUSE daemon or a server answers goes to a worker.
+TEST(Mountinfo, PathsAnsweredFromMemory)
+{
+    std::string const table = "1 0 254:0 / / rw - ext4 /dev/vda rw\n"
+                              "2 1 0:30 / /tmp rw - tmpfs tmpfs rw\n"
+                              "3 1 8:17 / /mnt/data rw - xfs /dev/sdb1 rw\n"
+                              "4 1 0:50 / /mnt/remote rw - fuse.sshfs me@host: rw\n"
+                              "5 1 0:51 / /net rw - nfs4 server:/ rw\n"
+                              "6 5 8:33 / /net/disk rw - ext4 /dev/sdc1 rw\n"
+                              "7 1 0:52 / /auto rw - autofs systemd-1 rw\n";
+    auto const mounts = kernel::host::parse_mountinfo(table);
+    struct Row {
+        char const* path;
+        bool at_once;
+    } const rows[] = {
+        { "/", true },
+        { "/home/me", true },
+        { "/tmp", true },
+        { "/mnt/data", true },
+        { "/mnt/remote", false },
+        { "/mnt/remote/deeper", false },
+        { "/mnt/remotely", true }, // beside the mount, not in it
+        { "/net/disk", false }, // a local disk under a server's mount
+        { "/auto", false },
+    };
+    for (auto const& row : rows)
+        EXPECT_EQ(kernel::host::answers_from_memory(mounts, row.path), row.at_once) << row.path;
+
+    auto const over_root = kernel::host::parse_mountinfo(table + "8 1 0:60 / / rw - overlay overlay rw\n");
+    EXPECT_FALSE(kernel::host::answers_from_memory(over_root, "/home/me")) << "the mount on top is not known";
+    EXPECT_FALSE(kernel::host::answers_from_memory({}, "/")) << "no mount table";
+}
+
 TEST(Mountinfo, EscapedMountPointsAndManyDevices)
 {
     std::string text = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
