@@ -85,40 +85,45 @@ TEST(BarTextHost, ItemsAgreeWithTheSystem)
         country = kernel::host::country_for_locale("C");
     ASSERT_TRUE(country);
 
-    std::time_t before = std::time(nullptr);
-    BarText();
-    std::time_t after = std::time(nullptr);
-    std::string text = szBar;
-    SCOPED_TRACE(text);
+    // The second composition asks again what the first looked up and kept: the swap file
+    // served, the drive and the country.
+    for (int composition = 1; composition <= 2; ++composition) {
+        SCOPED_TRACE(composition);
+        std::time_t before = std::time(nullptr);
+        BarText();
+        std::time_t after = std::time(nullptr);
+        std::string text = szBar;
+        SCOPED_TRACE(text);
 
-    // The date and time, in the locale's form, as they were at either end of the call.
-    ASSERT_EQ(text[0], ' ');
-    std::string shown_clock = text.substr(1, text.find(" VMem:") - 1);
-    EXPECT_TRUE(shown_clock == date_and_time(before, *country) || shown_clock == date_and_time(after, *country))
-        << shown_clock << " vs " << date_and_time(before, *country);
+        // The date and time, in the locale's form, as they were at either end of the call.
+        ASSERT_EQ(text[0], ' ');
+        std::string shown_clock = text.substr(1, text.find(" VMem:") - 1);
+        EXPECT_TRUE(shown_clock == date_and_time(before, *country) || shown_clock == date_and_time(after, *country))
+            << shown_clock << " vs " << date_and_time(before, *country);
 
-    double vmem = 0, pmem = 0, swap = 0, disk = 0;
-    unsigned days = 0, hours = 0, minutes = 0;
-    std::size_t at = text.find("VMem:");
-    ASSERT_NE(at, std::string::npos);
-    ASSERT_EQ(std::sscanf(text.c_str() + at, "VMem: %lfM  PMem: %lfM Swap: %lfM UpTime: %ud %uh %um C: %lfM  ", &vmem,
-                  &pmem, &swap, &days, &hours, &minutes, &disk),
-        7);
+        double vmem = 0, pmem = 0, swap = 0, disk = 0;
+        unsigned days = 0, hours = 0, minutes = 0;
+        std::size_t at = text.find("VMem:");
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_EQ(std::sscanf(text.c_str() + at, "VMem: %lfM  PMem: %lfM Swap: %lfM UpTime: %ud %uh %um C: %lfM  ",
+                      &vmem, &pmem, &swap, &days, &hours, &minutes, &disk),
+            7);
 
-    expect_near_mib("VMem", vmem, meminfo_mib("MemAvailable") + meminfo_mib("SwapFree"));
-    expect_near_mib("PMem", pmem, meminfo_mib("MemAvailable"));
-    expect_near_mib("Swap", swap, meminfo_mib("SwapTotal") - meminfo_mib("SwapFree"));
+        expect_near_mib("VMem", vmem, meminfo_mib("MemAvailable") + meminfo_mib("SwapFree"));
+        expect_near_mib("PMem", pmem, meminfo_mib("MemAvailable"));
+        expect_near_mib("Swap", swap, meminfo_mib("SwapTotal") - meminfo_mib("SwapFree"));
 
-    double uptime_s = 0;
-    std::ifstream("/proc/uptime") >> uptime_s;
-    double uptime_min = uptime_s / 60;
-    EXPECT_NEAR((days * 24.0 + hours) * 60 + minutes, uptime_min, 1.5);
+        double uptime_s = 0;
+        std::ifstream("/proc/uptime") >> uptime_s;
+        double uptime_min = uptime_s / 60;
+        EXPECT_NEAR((days * 24.0 + hours) * 60 + minutes, uptime_min, 1.5);
 
-    struct statvfs st;
-    ASSERT_EQ(statvfs("/", &st), 0);
-    double free_mib = static_cast<double>(st.f_bavail) * static_cast<double>(st.f_frsize) / 1048576;
-    expect_near_mib("C:", disk, free_mib);
-    EXPECT_EQ(text.substr(text.size() - 2), "  ");
+        struct statvfs st;
+        ASSERT_EQ(statvfs("/", &st), 0);
+        double free_mib = static_cast<double>(st.f_bavail) * static_cast<double>(st.f_frsize) / 1048576;
+        expect_near_mib("C:", disk, free_mib);
+        EXPECT_EQ(text.substr(text.size() - 2), "  ");
+    }
 }
 
 }
