@@ -293,11 +293,14 @@ bool wanted(kernel::FileEntry const& entry, ULONG attributes)
     return !(entry.attributes & optional & ~attributes);
 }
 
-// The search's last component: what a listing's entries are matched against.
+// The search's last component: what a listing's entries are matched against. A plain loop:
+// find_last_of asks memchr once a character, 350 instructions of the swap file's lookup.
 std::string_view pattern_of(std::string_view name)
 {
-    std::size_t cut = name.find_last_of("\\/:");
-    return cut == std::string_view::npos ? name : name.substr(cut + 1);
+    std::size_t cut = name.size();
+    while (cut > 0 && name[cut - 1] != '\\' && name[cut - 1] != '/' && name[cut - 1] != ':')
+        --cut;
+    return name.substr(cut);
 }
 
 // A lookup of one file's answer, as a search's entries.

@@ -84,13 +84,13 @@ std::optional<FileEntry> HostKernel::served_entry_locked(char const* absolute)
         char text[128];
         config_text(info ? info->swap_total / 1024 : 0, text);
         entry.size = std::strlen(text);
-        std::snprintf(entry.name, sizeof entry.name, "CONFIG.SYS");
+        std::memcpy(entry.name, "CONFIG.SYS", sizeof "CONFIG.SYS");
         return entry;
     }
     if (strcasecmp(absolute, ServedSwapFile) == 0) {
         auto info = meminfo_locked();
         entry.size = info ? info->swap_total - info->swap_free : 0;
-        std::snprintf(entry.name, sizeof entry.name, "SWAPPER.DAT");
+        std::memcpy(entry.name, "SWAPPER.DAT", sizeof "SWAPPER.DAT");
         return entry;
     }
     return std::nullopt;
