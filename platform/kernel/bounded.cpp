@@ -16,9 +16,9 @@ namespace {
     struct Pool {
         std::mutex lock;
         std::condition_variable work;
-        std::deque<std::function<void()>> jobs;
+        std::deque<std::function<Publish()>> jobs;
         unsigned workers { 0 };
-        unsigned idle { 0 };
+        unsigned free { 0 }; // workers not in a job: waiting, or about to wait
     };
 
     // Never destroyed: a worker hung in a file system may outlive main.
@@ -28,24 +28,30 @@ namespace {
         return *s_pool;
     }
 
+    // A worker counts itself free before it publishes a result: the caller woken by the
+    // result asks again at once, and would otherwise find no free worker and start a thread,
+    // which then ends again.
     void* worker_main(void*)
     {
         Pool& p = pool();
         std::unique_lock guard(p.lock);
         for (;;) {
-            if (p.jobs.empty()) {
-                if (p.idle > 0) {
-                    --p.workers;
-                    return nullptr;
-                }
-                ++p.idle;
-                p.work.wait(guard, [&] { return !p.jobs.empty(); });
-                --p.idle;
+            if (p.jobs.empty() && p.free > 1) {
+                --p.free;
+                --p.workers;
+                return nullptr;
             }
+            p.work.wait(guard, [&] { return !p.jobs.empty(); });
             auto job = std::move(p.jobs.front());
             p.jobs.pop_front();
+            --p.free;
             guard.unlock();
-            job();
+            Publish publish = job();
+            guard.lock();
+            ++p.free;
+            guard.unlock();
+            if (publish)
+                publish();
             guard.lock();
         }
     }
@@ -69,14 +75,15 @@ namespace {
 
 }
 
-bool run_on_worker(std::function<void()> job)
+bool run_on_worker(std::function<Publish()> job)
 {
     Pool& p = pool();
     std::lock_guard guard(p.lock);
-    if (p.idle <= p.jobs.size()) {
+    if (p.free <= p.jobs.size()) {
         if (p.workers >= MaxProbeWorkers || !start_worker())
             return false;
         ++p.workers;
+        ++p.free;
     }
     p.jobs.push_back(std::move(job));
     p.work.notify_one();

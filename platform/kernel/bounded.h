@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -18,10 +19,15 @@ namespace kernel {
 // Workers that may exist at once, hung ones included; past that a query is late at once.
 inline constexpr unsigned MaxProbeWorkers = 32;
 
-// Runs job on a worker thread: an idle one, or a new one. A worker that hangs in its job is
-// left to it; when the job returns, the worker waits for the next or ends, one idle worker
+// What a job gives back: the step that makes its result known, run once the worker counts
+// as free again, so that a caller woken by it finds the worker free rather than starting
+// another.
+using Publish = std::function<void()>;
+
+// Runs job on a worker thread: a free one, or a new one. A worker that hangs in its job is
+// left to it; when the job returns, the worker waits for the next or ends, one free worker
 // being enough. false when no worker can be had.
-bool run_on_worker(std::function<void()> job);
+bool run_on_worker(std::function<Publish()> job);
 // Workers alive, idle or busy.
 unsigned probe_workers();
 
@@ -52,17 +58,19 @@ public:
         slot.running = true;
         std::uint64_t const ticket = ++slot.started;
         kernel.enter_query();
-        bool const started = run_on_worker([this, &kernel, key, query = std::move(query)] {
-            Answer answer = query(kernel);
-            {
-                std::lock_guard done(m_lock);
-                Slot& answered = slot_for(key);
-                answered.last = std::move(answer);
-                answered.answered = answered.started;
-                answered.running = false;
-            }
-            m_answered.notify_all();
-            kernel.leave_query();
+        bool const started = run_on_worker([this, &kernel, key, query = std::move(query)]() -> Publish {
+            auto answer = std::make_shared<Answer>(query(kernel));
+            return [this, &kernel, key, answer] {
+                {
+                    std::lock_guard done(m_lock);
+                    Slot& answered = slot_for(key);
+                    answered.last = std::move(*answer);
+                    answered.answered = answered.started;
+                    answered.running = false;
+                }
+                m_answered.notify_all();
+                kernel.leave_query();
+            };
         });
         if (!started) {
             kernel.leave_query();
