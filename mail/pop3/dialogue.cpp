@@ -2,8 +2,6 @@
 // line end, however the server's bytes are cut into segments or records.
 #include "mail/pop3/dialogue.h"
 
-#include "shell/text.h"
-
 #include <cstring>
 
 namespace {
@@ -55,13 +53,13 @@ CheckResult LostResult(Link const& link) { return { Lost, nullptr, { link.failur
 
 // "NAME value\r\n". A value from a hand-edited settings file ends at its first CR or LF,
 // so it cannot add commands of its own.
-bool SendCommand(Link& link, char const* pszName, char const* pszValue)
+bool SendCommand(Link& link, std::string_view name, char const* pszValue)
 {
     char szCommand[8 + 128] = {};
-    CopyText(szCommand, pszName);
-    AppendText(szCommand, " ");
+    std::size_t used = name.size() < 7 ? name.size() : 7;
+    std::memcpy(szCommand, name.data(), used);
+    szCommand[used++] = ' ';
     std::size_t const cbValue = std::strcspn(pszValue, "\r\n");
-    std::size_t const used = std::strlen(szCommand);
     std::size_t const n = cbValue < sizeof szCommand - used - 3 ? cbValue : sizeof szCommand - used - 3;
     std::memcpy(szCommand + used, pszValue, n);
     std::memcpy(szCommand + used + n, "\r\n", 3);

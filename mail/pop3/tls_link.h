@@ -7,7 +7,6 @@
 struct ssl_ctx_st;
 struct ssl_st;
 class SocketLink;
-struct OpenSsl;
 
 class TlsLink final : public Link {
 public:
@@ -36,7 +35,6 @@ private:
     CheckClock const& m_clock;
     ssl_ctx_st* m_ctx { nullptr };
     ssl_st* m_ssl { nullptr };
-    OpenSsl const* m_lib { nullptr }; // the library's functions, once a handshake began
     bool m_connected { false };
     Failure m_failure;
 };

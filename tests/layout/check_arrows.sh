@@ -94,7 +94,7 @@ done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<' platform --i
 
 # ---- The program ----------------------------------------------------------------------
 app_dirs="shell status bar mail notebook resources"
-# The BSD socket interface the mail check is written against, and TLS over it (loaded on first use).
+# The BSD socket interface the mail check is written against, and TLS over it.
 mail_headers="sys/socket.h sys/types.h netinet/in.h netinet/tcp.h arpa/inet.h netdb.h poll.h unistd.h fcntl.h errno.h dlfcn.h"
 mail_libraries="openssl/"
 
@@ -116,7 +116,17 @@ while IFS= read -r line; do
   report "program includes a system header (reach the system through the platform): $line"
 done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<' $app_dirs || true)
 
-# TLS, and the loading of its library, stay inside the one file of the mail check that speaks it.
+# The mail check stands on its own helpers: of the program, it reads only the settings it checks.
+while IFS= read -r line; do
+  inc=$(included "$line")
+  [ -e "platform/include/$inc" ] && continue
+  case "$inc" in
+    mail/pop3/*|mail/pop_settings.h) ;;
+    *) report "mail check includes the program: $line" ;;
+  esac
+done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' mail/pop3 || true)
+
+# TLS stays inside the one file of the mail check that speaks it.
 while IFS= read -r line; do
   report "TLS outside the mail check's connection: $line"
 done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(openssl/|dlfcn\.h)' $app_dirs | grep -v '^mail/pop3/tls_link\.cpp:' || true)
