@@ -1,6 +1,8 @@
 // The texts of a failed check's line on standard error.
 #include "mail/pop3/cause.h"
 
+#include <cstring>
+
 namespace {
 
 std::string What(Failure const& failure, int reply_s)
@@ -32,6 +34,10 @@ std::string What(Failure const& failure, int reply_s)
         return "user name refused";
     case Cause::PasswordRefused:
         return "user name or password refused";
+    case Cause::BadServerName:
+        return "server name cannot be read (host, host:port in a scheme, or [IPv6 address])";
+    case Cause::NoStartTls:
+        return "server offers no STARTTLS; the password was not sent";
     }
     return {};
 }
@@ -49,7 +55,10 @@ std::string Printable(char const* psz)
 
 std::string FailureLine(char const* pszServer, unsigned short usPort, Failure const& failure, int reply_s)
 {
-    std::string line = "mail check of " + Printable(pszServer) + ":" + std::to_string(usPort) + ": ";
+    std::string line = "mail check of " + Printable(pszServer);
+    if (!pszServer || !std::strstr(pszServer, "://"))
+        line += ":" + std::to_string(usPort);
+    line += ": ";
     line += What(failure, reply_s);
     if (!failure.detail.empty())
         line += " (" + Printable(failure.detail.c_str()) + ")";

@@ -17,6 +17,8 @@ enum class Cause {
     CertificateNameMismatch,
     UserRefused,
     PasswordRefused,
+    BadServerName,
+    NoStartTls,
 };
 
 // What a failure was and, where the system says more, its own words ("self-signed
@@ -26,6 +28,7 @@ struct Failure {
     std::string detail;
 };
 
-// "mail check of SERVER:PORT: WHAT", with the server's text cut to printable characters.
+// "mail check of SERVER:PORT: WHAT", with the server's text cut to printable characters; an
+// entry with a scheme stands as typed, its port in it or implied.
 // reply_s is the reply bound that a missing reply ran out of.
 std::string FailureLine(char const* pszServer, unsigned short usPort, Failure const& failure, int reply_s = 30);

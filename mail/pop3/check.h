@@ -6,8 +6,6 @@
 #include "mail/pop3/link.h"
 #include "mail/pop_settings.h"
 
-// The port on which the dialogue runs inside TLS; on every other port it is plain.
-inline constexpr USHORT PopTlsPort = 995;
-
-// Looks the server up, connects, runs the dialogue (inside TLS on port 995) and closes.
+// Reads the server entry (server_name.h), looks the server up, connects, runs the POP3 or IMAP
+// dialogue (inside TLS where the entry asks for it) and closes.
 CheckResult CheckMailbox(PopSettings const& pop, CheckLimits const& limits = {});

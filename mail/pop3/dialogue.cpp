@@ -16,7 +16,7 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
 class LineReader {
 public:
     LineReader(Link& link, CheckClock const& clock)
-        : m_link(link)
+        : m_link(&link)
         , m_clock(clock)
     {
     }
@@ -35,14 +35,21 @@ public:
                     return true;
             }
             m_at = 0;
-            m_end = m_link.Receive(m_pending, sizeof m_pending, until);
+            m_end = m_link->Receive(m_pending, sizeof m_pending, until);
             if (m_end == 0)
                 return false;
         }
     }
 
+    // Goes on over link, with nothing of what came before it.
+    void Restart(Link& link)
+    {
+        m_link = &link;
+        m_at = m_end = 0;
+    }
+
 private:
-    Link& m_link;
+    Link* m_link;
     CheckClock const& m_clock;
     char m_pending[Reply::Size];
     std::size_t m_at { 0 };
@@ -117,21 +124,34 @@ LONG StatCount(Reply const& reply)
     return static_cast<LONG>(value < Limit ? value : Limit - 1);
 }
 
-CheckResult RunDialogue(Link& link, CheckClock const& clock, char const* pszUser, char const* pszPassword)
+CheckResult RunDialogue(
+    Link& plain, CheckClock const& clock, char const* pszUser, char const* pszPassword, TlsStarter* starttls)
 {
-    LineReader lines(link, clock);
+    Link* link = &plain;
+    LineReader lines(plain, clock);
     Reply reply;
     if (!lines.Next(reply)) // the greeting, not looked at
-        return LostResult(link);
-    if (!SendCommand(link, "USER", pszUser) || !lines.Next(reply))
-        return LostResult(link);
+        return LostResult(plain);
+    if (starttls) {
+        if (!plain.Send("STLS\r\n") || !lines.Next(reply))
+            return LostResult(plain);
+        if (IsPositive(reply)) {
+            Failure failure;
+            link = starttls->Start(failure);
+            if (!link)
+                return { Lost, nullptr, failure };
+            lines.Restart(*link); // what came in the clear is not the server's word
+        }
+    }
+    if (!SendCommand(*link, "USER", pszUser) || !lines.Next(reply))
+        return LostResult(*link);
     if (!IsPositive(reply))
-        return Quit(link, lines, { Refused, "wrong username", { Cause::UserRefused, {} } });
-    if (!SendCommand(link, "PASS", pszPassword) || !lines.Next(reply))
-        return LostResult(link);
+        return Quit(*link, lines, { Refused, "wrong username", { Cause::UserRefused, {} } });
+    if (!SendCommand(*link, "PASS", pszPassword) || !lines.Next(reply))
+        return LostResult(*link);
     if (!IsPositive(reply))
-        return Quit(link, lines, { Refused, "wrong passwd", { Cause::PasswordRefused, {} } });
-    if (!link.Send("STAT\r\n") || !lines.Next(reply))
-        return LostResult(link);
-    return Quit(link, lines, { StatCount(reply) });
+        return Quit(*link, lines, { Refused, "wrong passwd", { Cause::PasswordRefused, {} } });
+    if (!link->Send("STAT\r\n") || !lines.Next(reply))
+        return LostResult(*link);
+    return Quit(*link, lines, { StatCount(reply) });
 }

@@ -1,4 +1,4 @@
-// The POP3 dialogue of one check, over any link: greeting, USER, PASS, STAT, QUIT.
+// The POP3 dialogue of one check, over any link: greeting, [STLS,] USER, PASS, STAT, QUIT.
 #pragma once
 
 #include "mail/pop3/link.h"
@@ -33,5 +33,6 @@ bool IsPositive(Reply const& reply);
 LONG StatCount(Reply const& reply);
 
 // Runs the dialogue from the greeting to QUIT's reply, each reply within the clock's reply
-// bound.
-CheckResult RunDialogue(Link& link, CheckClock const& clock, char const* pszUser, char const* pszPassword);
+// bound. With starttls, STLS comes first, and the rest runs inside TLS when the server agrees.
+CheckResult RunDialogue(Link& link, CheckClock const& clock, char const* pszUser, char const* pszPassword,
+    TlsStarter* starttls = nullptr);

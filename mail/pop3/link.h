@@ -48,3 +48,11 @@ public:
     // Why the last send or receive that failed did.
     Cause failure { Cause::Closed };
 };
+
+// Puts TLS under a dialogue, on the same socket, once the server has agreed to it.
+class TlsStarter {
+public:
+    virtual ~TlsStarter() = default;
+    // The link to go on over, or null with failure set.
+    virtual Link* Start(Failure& failure) = 0;
+};

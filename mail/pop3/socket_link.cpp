@@ -52,9 +52,9 @@ bool WaitReady(int fd, short events, int timeout_ms)
     }
 }
 
-SocketLink::SocketLink(CheckClock const& clock)
+SocketLink::SocketLink(CheckClock const& clock, int family)
     : m_clock(clock)
-    , m_fd(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0))
+    , m_fd(socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0))
 {
     if (m_fd < 0)
         m_failure = { Cause::NoSocket, std::strerror(errno) };
@@ -72,7 +72,21 @@ bool SocketLink::Connect(in_addr address, USHORT usPort)
     server.sin_family = AF_INET;
     server.sin_port = htons(usPort);
     server.sin_addr = address;
-    if (connect(m_fd, reinterpret_cast<sockaddr const*>(&server), sizeof server) == 0)
+    return ConnectTo(reinterpret_cast<sockaddr const*>(&server), sizeof server);
+}
+
+bool SocketLink::Connect(in6_addr const& address, USHORT usPort)
+{
+    sockaddr_in6 server {};
+    server.sin6_family = AF_INET6;
+    server.sin6_port = htons(usPort);
+    server.sin6_addr = address;
+    return ConnectTo(reinterpret_cast<sockaddr const*>(&server), sizeof server);
+}
+
+bool SocketLink::ConnectTo(sockaddr const* server, socklen_t cb)
+{
+    if (connect(m_fd, server, cb) == 0)
         return true;
     if (errno != EINPROGRESS)
         return Failed(errno);

@@ -8,7 +8,8 @@
 
 class SocketLink final : public Link {
 public:
-    explicit SocketLink(CheckClock const& clock);
+    // A socket of the family: AF_INET, or AF_INET6 for an address in brackets.
+    explicit SocketLink(CheckClock const& clock, int family = AF_INET);
     ~SocketLink() override;
     SocketLink(SocketLink const&) = delete;
     SocketLink& operator=(SocketLink const&) = delete;
@@ -17,6 +18,7 @@ public:
     bool opened() const { return m_fd >= 0; }
     // Connects within the connect bound; false when it failed or took too long.
     bool Connect(in_addr address, USHORT usPort);
+    bool Connect(in6_addr const& address, USHORT usPort);
     // Why the socket could not be made or connected.
     Failure const& connect_failure() const { return m_failure; }
     int fd() const { return m_fd; }
@@ -25,6 +27,7 @@ public:
     std::size_t Receive(char* buffer, std::size_t cb, Deadline until) override;
 
 private:
+    bool ConnectTo(sockaddr const* server, socklen_t cb);
     // Notes why a connect failed with error; false.
     bool Failed(int error);
 

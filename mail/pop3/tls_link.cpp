@@ -44,6 +44,9 @@ bool TlsLink::Prepare(char const* pszServer)
         return inet_ntop(AF_INET, &address, szAddress, sizeof szAddress)
             && X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(m_ssl), szAddress);
     }
+    in6_addr address6 {};
+    if (inet_pton(AF_INET6, pszServer, &address6) == 1)
+        return X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(m_ssl), pszServer);
     SSL_set_hostflags(m_ssl, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
     return SSL_ctrl(m_ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, const_cast<char*>(pszServer))
         && SSL_set1_host(m_ssl, pszServer);

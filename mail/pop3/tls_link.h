@@ -16,7 +16,8 @@ public:
     TlsLink& operator=(TlsLink const&) = delete;
 
     // The handshake within the reply bound, with the certificate checked against the name
-    // as typed (a dotted address against the certificate's IP addresses). False on any failure.
+    // as typed (a dotted or IPv6 address against the certificate's IP addresses). False on any
+    // failure.
     bool Handshake(char const* pszServer);
     // Why the handshake failed.
     Failure const& handshake_failure() const { return m_failure; }
