@@ -10,7 +10,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   xvfb xserver-xephyr xdotool xclip x11-utils x11-xserver-utils wmctrl openbox imagemagick valgrind strace
   dpkg-dev desktop-file-utils libglib2.0-bin man-db dex lintian
-  dovecot-core dovecot-pop3d openssl
+  dovecot-core dovecot-pop3d dovecot-imapd openssl
   fuse3 python3-fusepy
   sway grim wtype wl-clipboard libwayland-dev wayland-protocols libxkbcommon-dev
   locales

@@ -1,10 +1,14 @@
-# A private dovecot for the POP3 tests and benchmarks: its own configuration in a temporary
+# A private dovecot for the mail tests and benchmarks: its own configuration in a temporary
 # directory, a plain listener on a free loopback port, a TLS listener on port 995 of two
 # loopback addresses of its own (the certificate, from a test CA made here, names only the
 # first), a plain listener on port 995 of a third address (where TLS meets a plain greeting),
 # and two users: alice (3 messages) and bob (none).
-# Source it, then: dovecot_start DIR; afterwards dovecot_stop. Sets POP_PORT, TLS_ADDR,
-# OTHER_ADDR, PLAIN995_ADDR, CA_FILE. DIR is made here; the mail user must be able to enter its parents.
+# Beside them, on the first two addresses: POP3 with STLS on POP_PORT, POP3 over TLS on
+# POPS_PORT, IMAP with STARTTLS on IMAP_PORT and IMAP over TLS on IMAPS_PORT; on the third,
+# IMAP on IMAP_PORT without STARTTLS.
+# Source it, then: dovecot_start DIR; afterwards dovecot_stop. Sets POP_PORT, POPS_PORT,
+# IMAP_PORT, IMAPS_PORT, TLS_ADDR, OTHER_ADDR, PLAIN995_ADDR, CA_FILE and MAIL_DIR (alice's
+# Maildir). DIR is made here; the mail user must be able to enter its parents.
 
 MAIL_USER=orvelmail
 
@@ -13,10 +17,10 @@ as_root() {
 }
 
 dovecot_install() {
-    command -v dovecot >/dev/null && return 0
+    command -v dovecot >/dev/null && [[ -x /usr/lib/dovecot/imap ]] && return 0
     as_root apt-get update -q
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-        dovecot-core dovecot-pop3d openssl
+        dovecot-core dovecot-pop3d dovecot-imapd openssl
 }
 
 # port_free ADDR PORT: nothing answers there.
@@ -66,13 +70,14 @@ dovecot_mailboxes() {
     printf 'alice:{PLAIN}secret1:%s:%s::%s/mail/alice\nbob:{PLAIN}secret2:%s:%s::%s/mail/bob\n' \
         "$uid" "$gid" "$d" "$uid" "$gid" "$d" >"$d/users"
     as_root chown -R "$uid:$gid" "$d/mail"
+    MAIL_DIR=$d/mail/alice/Maildir
     chmod 711 "$d"
 }
 
 dovecot_config() {
     local d=$1
     cat >"$d/dovecot.conf" <<CONF
-protocols = pop3
+protocols = pop3 imap
 listen = 127.0.0.1
 base_dir = $d/run
 state_dir = $d/state
@@ -116,6 +121,31 @@ service pop3-login {
     port = 995
     ssl = no
   }
+  inet_listener pop3stls {
+    address = $TLS_ADDR $OTHER_ADDR
+    port = $POP_PORT
+    ssl = no
+  }
+  inet_listener pop3s_elsewhere {
+    address = $TLS_ADDR $OTHER_ADDR
+    port = $POPS_PORT
+    ssl = yes
+  }
+}
+service imap-login {
+  inet_listener imap {
+    address = $TLS_ADDR $OTHER_ADDR $PLAIN995_ADDR
+    port = $IMAP_PORT
+  }
+  inet_listener imaps {
+    address = $TLS_ADDR $OTHER_ADDR
+    port = $IMAPS_PORT
+    ssl = yes
+  }
+}
+# A server that offers no STARTTLS.
+local $PLAIN995_ADDR {
+  ssl = no
 }
 CONF
 }
@@ -129,10 +159,13 @@ dovecot_start() {
     dovecot_mailboxes "$d"
     for attempt in 1 2 3 4 5; do
         POP_PORT=$((20000 + RANDOM % 30000))
+        POPS_PORT=$((POP_PORT + 1)) IMAP_PORT=$((POP_PORT + 2)) IMAPS_PORT=$((POP_PORT + 3))
         local n=$((2 + RANDOM % 250))
         TLS_ADDR=127.0.$n.1 OTHER_ADDR=127.0.$n.2 PLAIN995_ADDR=127.0.$n.3
         port_free 127.0.0.1 "$POP_PORT" && port_free "$TLS_ADDR" 995 && port_free "$OTHER_ADDR" 995 &&
-            port_free "$PLAIN995_ADDR" 995 || continue
+            port_free "$PLAIN995_ADDR" 995 && port_free "$TLS_ADDR" "$POP_PORT" &&
+            port_free "$TLS_ADDR" "$POPS_PORT" && port_free "$TLS_ADDR" "$IMAP_PORT" &&
+            port_free "$TLS_ADDR" "$IMAPS_PORT" || continue
         dovecot_certificates "$d"
         dovecot_config "$d"
         dovecot -F -c "$d/dovecot.conf" >>"$d/dovecot.out" 2>&1 &

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The mailbox check against a real POP3 server: a private dovecot on loopback, plain and
-# over TLS, through the check driver, with the line each failure writes on standard error;
+# The mailbox check against a real server: a private dovecot on loopback, POP3 plain and
+# over TLS, POP3 with STLS and IMAP with STARTTLS and over TLS, through the check driver, with the line each failure writes on standard error;
 # then the bar on a private X server, pointed at it, showing the count and the green
 # envelope, and the box and the line for a wrong password.
 #
@@ -50,6 +50,42 @@ expect "TLS, name not in the certificate" "-2" "$(at "$OTHER_ADDR")995: certific
     SSL_CERT_FILE="$CA_FILE" -- "$OTHER_ADDR" 995 alice secret1
 expect "TLS to a plain greeting" "-2" "$(at "$PLAIN995_ADDR")995: TLS handshake failed (wrong version number)" \
     SSL_CERT_FILE="$CA_FILE" -- "$PLAIN995_ADDR" 995 alice secret1
+
+# ---- Schemes: POP3 with STLS and over TLS on another port, IMAP with STARTTLS and over TLS
+ca=SSL_CERT_FILE="$CA_FILE"
+tls_logins() { grep -cE "(pop3|imap)-login: Info: Login: user=<alice>.*lip=$TLS_ADDR, .*, TLS, " "$DOVECOT_DIR/dovecot.log" || true; }
+before=$(tls_logins)
+expect "pop3:// with STLS" "3" "" "$ca" -- "pop3://$TLS_ADDR:$POP_PORT" 1 alice secret1
+expect "pop3s:// on a port not 995" "3" "" "$ca" -- "pop3s://$TLS_ADDR:$POPS_PORT" 1 alice secret1
+expect "imap:// with STARTTLS" "3" "" "$ca" -- "imap://$TLS_ADDR:$IMAP_PORT" 1 alice secret1
+expect "imaps://" "3" "" "$ca" -- "imaps://$TLS_ADDR:$IMAPS_PORT" 1 alice secret1
+logins=$(($(tls_logins) - before))
+((logins == 4)) || fail "$logins of the 4 scheme logins were inside TLS: $(grep Login: "$DOVECOT_DIR/dovecot.log")"
+printf 'From: x@example.org\r\nSubject: new\r\n\r\nNew.\r\n' >"$WORK/new.eml"
+as_root install -o "$MAIL_UID" -m 600 "$WORK/new.eml" "$MAIL_DIR/new/1000000009.M9.orvel"
+expect "imaps:// after new mail: the unseen count" "4" "" "$ca" -- "imaps://$TLS_ADDR:$IMAPS_PORT" 1 alice secret1
+expect "imaps:// empty mailbox" "0" "" "$ca" -- "imaps://$TLS_ADDR:$IMAPS_PORT" 1 bob secret2
+expect "imap://, wrong password" "-1 wrong passwd" \
+    "orvel: mail check of imap://$TLS_ADDR:$IMAP_PORT: user name or password refused" \
+    "$ca" -- "imap://$TLS_ADDR:$IMAP_PORT" 1 alice secret2
+expect "imap:// without STARTTLS" "-2" \
+    "orvel: mail check of imap://$PLAIN995_ADDR:$IMAP_PORT: server offers no STARTTLS; the password was not sent" \
+    "$ca" -- "imap://$PLAIN995_ADDR:$IMAP_PORT" 1 alice secret1
+! grep -E "imap-login: .*lip=$PLAIN995_ADDR, " "$DOVECOT_DIR/dovecot.log" | grep -qv "no auth attempts" ||
+    fail "a login was tried on the server without STARTTLS"
+expect "imaps://, CA not trusted" "-2" \
+    "orvel: mail check of imaps://$TLS_ADDR:$IMAPS_PORT: certificate not trusted (unable to get local issuer certificate)" \
+    SSL_CERT_FILE="$WORK/no-certs/none.pem" -- "imaps://$TLS_ADDR:$IMAPS_PORT" 1 alice secret1
+expect "imap:// STARTTLS, CA not trusted" "-2" \
+    "orvel: mail check of imap://$TLS_ADDR:$IMAP_PORT: certificate not trusted (unable to get local issuer certificate)" \
+    SSL_CERT_FILE="$WORK/no-certs/none.pem" -- "imap://$TLS_ADDR:$IMAP_PORT" 1 alice secret1
+expect "imaps://, name not in the certificate" "-2" \
+    "orvel: mail check of imaps://$OTHER_ADDR:$IMAPS_PORT: certificate name mismatch (IP address mismatch)" \
+    "$ca" -- "imaps://$OTHER_ADDR:$IMAPS_PORT" 1 alice secret1
+expect "an entry that cannot be read" "-2" \
+    "orvel: mail check of imaps://$TLS_ADDR:99999: server name cannot be read (host, host:port in a scheme, or [IPv6 address])" \
+    "$ca" -- "imaps://$TLS_ADDR:99999" 1 alice secret1
+rm -f "$MAIL_DIR/new/1000000009.M9.orvel" "$MAIL_DIR"/cur/1000000009.M9.orvel* 2>/dev/null || as_root rm -f "$MAIL_DIR"/*/1000000009.M9.orvel*
 
 # ---- The bar -------------------------------------------------------------------------
 cnf_text() {
