@@ -6,7 +6,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORVEL_FUZZ_BUILD_DIR:-$top/build-fuzz}
-all=(fuzz_config_sys fuzz_settings fuzz_pop3)
+all=(fuzz_config_sys fuzz_settings fuzz_pop3 fuzz_imap)
 
 replay=0
 seconds=60

@@ -188,8 +188,10 @@ public:
             if (!m_link->Send(line))
                 return Outcome::Broken;
             Outcome const early = Await(tag, untagged, true);
+            // Answered before the literal: the command is over, and an OK to half a command
+            // is no success.
             if (early != Outcome::Continue)
-                return early; // refused before the literal: the command is over
+                return early == Outcome::Ok ? Outcome::Other : early;
             line = arg.substr(announce + 3);
         }
         line += "\r\n";

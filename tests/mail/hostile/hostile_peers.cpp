@@ -1,7 +1,9 @@
 // The whole bar, on the headless screen and the real clock, against hostile POP3 peers on
 // loopback: 200 checks started in a burst against a server that accepts and never answers;
 // one that sends 10 MB without a line end and closes; one that resets the connection at each
-// step of the dialogue; one that sends its sound replies one byte a second; then a sound one. Meanwhile a window of
+// step of the dialogue; one that sends its sound replies one byte a second; then a sound one;
+// then IMAP peers under imap://: a literal of 4 GB announced, a reset at each step, and a
+// server without STARTTLS that must never hear a LOGIN. Meanwhile a window of
 // its own on the window thread notes how late each WM_TIMER is handled (and answers the
 // message boxes of refused checks). Afterwards the open descriptors and the threads must be
 // what they were before, and each kind of check must have stored its value.
@@ -33,6 +35,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
+#include <string_view>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -49,7 +52,12 @@ constexpr int Turns = 5;
 
 // ---- Peers ----
 
-enum class Kind { Silent, Flood, Reset, Trickle, Sound };
+// The IMAP peers speak before TLS, all a plain peer can reach under imap://: the greeting
+// and the answer to STARTTLS, then LOGOUT's.
+constexpr char const* ImapReplies[] = { "* OK ready\r\n", "a1 NO no TLS here\r\n", "a2 OK bye\r\n" };
+constexpr int ImapTurns = 3;
+
+enum class Kind { Silent, Flood, Reset, Trickle, Sound, ImapLiteral, ImapReset, ImapNoTls };
 
 bool wait_fd(int fd, short events, int ms)
 {
@@ -84,6 +92,8 @@ public:
 
     USHORT port() const { return m_port; }
     int connections() const { return m_connections.load(); }
+    // Whether any client sent a LOGIN.
+    bool saw_login() const { return m_saw_login.load(); }
 
     void stop()
     {
@@ -137,9 +147,27 @@ private:
             if (!wait_fd(fd, POLLIN, 20))
                 continue;
             char buffer[512];
-            return recv(fd, buffer, sizeof buffer, 0) > 0;
+            ssize_t const n = recv(fd, buffer, sizeof buffer, 0);
+            if (n > 0 && std::string_view(buffer, static_cast<std::size_t>(n)).find("LOGIN") != std::string_view::npos)
+                m_saw_login = true;
+            return n > 0;
         }
         return false;
+    }
+
+    // 10 MB, then the end of the function closes.
+    void flood(int fd)
+    {
+        std::string const chunk(64 * 1024, 'x');
+        for (std::size_t sent = 0; sent < 10u << 20 && !m_stop;) {
+            if (!wait_fd(fd, POLLOUT, 20))
+                continue;
+            ssize_t n = send(fd, chunk.data(), std::min(chunk.size(), (10u << 20) - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno != EAGAIN)
+                break;
+            if (n > 0)
+                sent += static_cast<std::size_t>(n);
+        }
     }
 
     void serve(int fd, int index)
@@ -148,20 +176,40 @@ private:
         case Kind::Silent:
             while (client_still_there(fd, 100)) { }
             break;
-        case Kind::Flood: {
-            std::string const chunk(64 * 1024, 'x');
-            for (std::size_t sent = 0; sent < 10u << 20 && !m_stop;) {
-                if (!wait_fd(fd, POLLOUT, 20))
-                    continue;
-                ssize_t n
-                    = send(fd, chunk.data(), std::min(chunk.size(), (10u << 20) - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
-                if (n < 0 && errno != EAGAIN)
-                    break;
-                if (n > 0)
-                    sent += static_cast<std::size_t>(n);
-            }
+        case Kind::Flood:
+            flood(fd);
+            break;
+        case Kind::ImapLiteral: {
+            // A literal of 4 GB announced ahead of STARTTLS's answer, 10 MB of it, then a close.
+            std::string const announce = "* OK ready\r\n";
+            send(fd, announce.data(), announce.size(), MSG_NOSIGNAL);
+            if (!next_command(fd))
+                return;
+            std::string const literal = "* 1 FETCH (BODY[] {4294967295}\r\n";
+            send(fd, literal.data(), literal.size(), MSG_NOSIGNAL);
+            flood(fd);
             break;
         }
+        case Kind::ImapReset:
+            for (int turn = 0; turn < ImapTurns; ++turn) {
+                if (turn > 0 && !next_command(fd))
+                    return;
+                if (turn == index) {
+                    linger hard { 1, 0 };
+                    setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+                    return;
+                }
+                send(fd, ImapReplies[turn], std::strlen(ImapReplies[turn]), MSG_NOSIGNAL);
+            }
+            break;
+        case Kind::ImapNoTls:
+            for (int turn = 0; turn < ImapTurns; ++turn) {
+                if (turn > 0 && !next_command(fd))
+                    return;
+                send(fd, ImapReplies[turn], std::strlen(ImapReplies[turn]), MSG_NOSIGNAL);
+            }
+            while (next_command(fd)) { } // whatever else comes, to see whether it is a LOGIN
+            break;
         case Kind::Reset:
             // Connection k answers the first k turns soundly, then resets in place of turn k.
             for (int turn = 0; turn < Turns; ++turn) {
@@ -201,6 +249,7 @@ private:
     USHORT m_port { 0 };
     std::atomic<bool> m_stop { false };
     std::atomic<int> m_connections { 0 };
+    std::atomic<bool> m_saw_login { false };
     std::thread m_acceptor;
     std::vector<std::thread> m_workers;
 };
@@ -287,6 +336,7 @@ struct Run {
     LONG expected; // what every check of the run stores
     LONG expected_last; // what the last one stores, when it differs (the reset after QUIT's turn)
     int expected_boxes; // -1: one for each connection
+    bool imap { false }; // the server as imap://127.0.0.1:PORT
 };
 
 constexpr LONG Marker = 7;
@@ -303,7 +353,10 @@ bool run(Run const& r)
 {
     Peer peer(r.kind);
     PopSettings pop {};
-    std::strcpy(pop.szPopServer, "127.0.0.1");
+    if (r.imap)
+        std::snprintf(pop.szPopServer, sizeof pop.szPopServer, "imap://127.0.0.1:%u", peer.port());
+    else
+        std::strcpy(pop.szPopServer, "127.0.0.1");
     pop.usPopPort = peer.port();
     std::strcpy(pop.szPopUser, "alice");
     std::strcpy(pop.szPopPassword, "secret1");
@@ -335,7 +388,7 @@ bool run(Run const& r)
     peer.stop();
     int const boxes = g_probe.boxes.load() - boxes_before;
     int const want_boxes = r.expected_boxes < 0 ? peer.connections() : r.expected_boxes;
-    ok = ok && boxes == want_boxes && peer.connections() > 0;
+    ok = ok && boxes == want_boxes && peer.connections() > 0 && !peer.saw_login();
     std::printf("| %-38s | %6d | %9d | %-16s | %5d | %6.1f | %s\n", r.peer, r.checks, peer.connections(),
         stored.c_str(), boxes, seconds, ok ? "ok" : "MISMATCH");
     std::fflush(stdout);
@@ -368,6 +421,9 @@ void controller(bool& ok)
         { "resets at greeting/USER/PASS/STAT/QUIT", Kind::Reset, 5, true, -2, 3, 0 },
         { "one byte a second", Kind::Trickle, 2, false, 3, 3, 0 },
         { "sound server, afterwards", Kind::Sound, 1, false, 3, 3, 0 },
+        { "IMAP: 4 GB literal, 10 MB of it", Kind::ImapLiteral, 4, false, -2, -2, 0, true },
+        { "IMAP: resets, greeting/STARTTLS/LOGOUT", Kind::ImapReset, 3, true, -2, -2, 0, true },
+        { "IMAP: no STARTTLS, never a LOGIN", Kind::ImapNoTls, 20, false, -2, -2, 0, true },
     };
     std::printf("| %-38s | %6s | %9s | %-16s | %5s | %6s |\n", "peer", "checks", "ran", "stored", "boxes", "s");
     std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(40, '-').c_str(), std::string(8, '-').c_str(),
