@@ -50,8 +50,8 @@ private:
     char const* m_pszHost;
 };
 
-CheckResult Converse(ServerName const& name, Link& link, CheckClock const& clock, PopSettings const& pop,
-    TlsStarter* starttls)
+CheckResult Converse(
+    ServerName const& name, Link& link, CheckClock const& clock, PopSettings const& pop, TlsStarter* starttls)
 {
     if (name.protocol == Protocol::Imap)
         return RunImapDialogue(link, clock, pop.szPopUser, pop.szPopPassword, starttls);

@@ -34,5 +34,5 @@ LONG StatCount(Reply const& reply);
 
 // Runs the dialogue from the greeting to QUIT's reply, each reply within the clock's reply
 // bound. With starttls, STLS comes first, and the rest runs inside TLS when the server agrees.
-CheckResult RunDialogue(Link& link, CheckClock const& clock, char const* pszUser, char const* pszPassword,
-    TlsStarter* starttls = nullptr);
+CheckResult RunDialogue(
+    Link& link, CheckClock const& clock, char const* pszUser, char const* pszPassword, TlsStarter* starttls = nullptr);

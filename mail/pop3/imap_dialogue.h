@@ -33,5 +33,5 @@ std::string ImapString(char const* pszValue);
 // Runs the dialogue from the greeting to LOGOUT's response, each response within the clock's
 // reply bound. With starttls, STARTTLS comes first and is required: a server that refuses it
 // hears nothing more than LOGOUT.
-CheckResult RunImapDialogue(Link& link, CheckClock const& clock, char const* pszUser, char const* pszPassword,
-    TlsStarter* starttls = nullptr);
+CheckResult RunImapDialogue(
+    Link& link, CheckClock const& clock, char const* pszUser, char const* pszPassword, TlsStarter* starttls = nullptr);
