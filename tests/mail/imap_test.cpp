@@ -10,6 +10,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -304,6 +305,47 @@ TEST(ImapCheck, SchemeEntryRunsItsDialogueOnItsPort)
     EXPECT_EQ(result.lCount, -2);
     EXPECT_EQ(result.failure.cause, Cause::NoStartTls);
     EXPECT_EQ(server.finish()[0].received, (std::vector<std::string> { "a1 STARTTLS\r\n", "a2 LOGOUT\r\n" }));
+}
+
+}
+
+namespace {
+
+// An address in brackets is reached over IPv6: a listener on ::1 that greets and refuses
+// STARTTLS.
+TEST(ImapCheck, BracketedAddressIsReachedOverIpv6)
+{
+    int listener = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in6 address {};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || listen(listener, 1) != 0) {
+        if (listener >= 0)
+            close(listener);
+        GTEST_SKIP() << "no IPv6 loopback here";
+    }
+    socklen_t len = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &len);
+    std::thread server([listener] {
+        if (!fake::readable(listener, fake::BoundMs))
+            return;
+        int fd = accept(listener, nullptr, nullptr);
+        send(fd, "* OK hi\r\n", 9, MSG_NOSIGNAL);
+        char buffer[256];
+        if (fake::readable(fd, fake::BoundMs) && recv(fd, buffer, sizeof buffer, 0) > 0)
+            send(fd, "a1 BAD no\r\n", 11, MSG_NOSIGNAL);
+        if (fake::readable(fd, fake::BoundMs) && recv(fd, buffer, sizeof buffer, 0) > 0)
+            send(fd, "a2 OK\r\n", 7, MSG_NOSIGNAL);
+        close(fd);
+    });
+    PopSettings pop {};
+    std::snprintf(pop.szPopServer, sizeof pop.szPopServer, "imap://[::1]:%u", ntohs(address.sin6_port));
+    CheckResult const result = CheckMailbox(pop);
+    server.join();
+    close(listener);
+    EXPECT_EQ(result.lCount, -2);
+    EXPECT_EQ(result.failure.cause, Cause::NoStartTls);
 }
 
 }
