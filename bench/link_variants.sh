@@ -10,6 +10,10 @@
 #
 #   bench/link_variants.sh <build dir>
 #
+# An option the link does not have is left out of the comparison. With today's link, the
+# toolchain's defaults, that is every one; docs/performance.md names the commit whose link
+# still had them all.
+#
 # Environment:
 #   BENCH_STARTS=21     interleaved starts of each copy for first text
 #   BENCH_ROUNDS=5      interleaved rounds of each copy for Pss
