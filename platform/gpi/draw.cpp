@@ -1,7 +1,6 @@
 // Colours, the current position, lines, boxes, pattern fills and rectangle fills.
 #include "base/window_thread.h"
 #include "gpi/bitmaps.h"
-#include "gpi/pixels.h"
 #include "gpi/space_state.h"
 #include "pm/gpi.h"
 #include "pm/win.h"
@@ -127,7 +126,8 @@ LONG GpiLine(HPS hps, POINTL const* pptlEndPoint)
     if (!space || !pptlEndPoint)
         return GPI_ERROR;
     if (space->visible) {
-        DrawScope scope(*space);
+        RECTL const bounds = inclusive_rect(space->position, *pptlEndPoint);
+        DrawScope scope(space->painter, &bounds);
         scope.set_colour(*foreground_rgb(space->colour));
         draw_line(scope, space->position, *pptlEndPoint);
     }
@@ -143,7 +143,7 @@ LONG GpiBox(HPS hps, LONG lControl, POINTL const* pptlPoint, LONG, LONG)
         return GPI_ERROR;
     if (space->visible) {
         RECTL box = inclusive_rect(space->position, *pptlPoint);
-        DrawScope scope(*space);
+        DrawScope scope(space->painter, &box);
         if (lControl & DRO_FILL) {
             if (Bitmap const* bitmap = pattern_bitmap(*space))
                 set_pattern_source(scope.cr(), *bitmap);
@@ -161,14 +161,7 @@ LONG GpiBox(HPS hps, LONG lControl, POINTL const* pptlPoint, LONG, LONG)
 
 namespace gpi {
 
-void draw_fill(Space& space, RECTL const& rect, std::uint32_t rgb)
-{
-    if (fill_opaque(space, rect, rgb))
-        return;
-    DrawScope scope(space);
-    scope.set_colour(rgb);
-    scope.fill(rect);
-}
+void draw_fill(Space& space, RECTL const& rect, std::uint32_t rgb) { space.painter.fill(rect, rgb); }
 
 }
 
@@ -215,7 +208,7 @@ BOOL WinDrawBitmap(HPS hpsDst, HBITMAP hbm, RECTL const* pwrcSrc, POINTL const* 
     // Window (x, y) -> bitmap column sL + (x - dL) * sx and image row cy - (sB + (y - dB) * sy).
     double sx = double(source.xRight - source.xLeft) / (target.xRight - target.xLeft);
     double sy = double(source.yTop - source.yBottom) / (target.yTop - target.yBottom);
-    DrawScope scope(*space);
+    DrawScope scope(space->painter, &target);
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(bitmap->image);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     cairo_matrix_t matrix;

@@ -288,7 +288,7 @@ void keep_font(std::string const& name)
     font_for(name);
 }
 
-Font::CharGlyph const* ascii_glyph(Font const& font, unsigned char c)
+Font::CharGlyph const* load_ascii_glyph(Font const& font, unsigned char c)
 {
     if (c >= font.ascii.size())
         return nullptr;

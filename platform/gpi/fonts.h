@@ -92,7 +92,13 @@ struct Font {
 };
 
 // The table entry of an ASCII character, filled in on first use; nullptr when cairo has none.
-Font::CharGlyph const* ascii_glyph(Font const& font, unsigned char c);
+Font::CharGlyph const* load_ascii_glyph(Font const& font, unsigned char c);
+inline Font::CharGlyph const* ascii_glyph(Font const& font, unsigned char c)
+{
+    if (c < font.ascii.size() && font.ascii[c].known)
+        return &font.ascii[c];
+    return load_ascii_glyph(font, c);
+}
 
 // The font for a name-size string at the current dpi; cached. nullptr only when fontconfig
 // has no font at all.

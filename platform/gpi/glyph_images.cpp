@@ -1,4 +1,4 @@
-// Glyph coverage rendered once per glyph, and runs composited through one mask.
+// Glyph coverage rendered once per glyph, and a run's coverage added up into one mask.
 #include "gpi/glyph_images.h"
 
 #include "gpi/fonts.h"
@@ -52,7 +52,8 @@ static void place(cairo_glyph_t const& glyph, Font::GlyphImage const& image, lon
     y = std::lround(std::floor(glyph.y + 0.5)) - image.top;
 }
 
-bool show_glyph_images(cairo_t* cr, Font const& font, cairo_glyph_t const* glyphs, std::size_t count)
+bool glyph_coverage(
+    Font const& font, cairo_glyph_t const* glyphs, std::size_t count, PixelRect const& area, Coverage& out)
 {
     if (font.load_flags == -1)
         return false;
@@ -69,52 +70,36 @@ bool show_glyph_images(cairo_t* cr, Font const& font, cairo_glyph_t const* glyph
     if (!drawable)
         return false;
 
-    // The mask covers the glyphs' ink inside the clip.
-    double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
-    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
-    long left = std::lround(std::floor(cx0));
-    long top = std::lround(std::floor(cy0));
-    long right = std::lround(std::ceil(cx1));
-    long bottom = std::lround(std::ceil(cy1));
-    long ink_left = right, ink_top = bottom, ink_right = left, ink_bottom = top;
+    // The mask covers the glyphs' ink inside the area.
+    int ink_left = area.x + area.cx, ink_top = area.y + area.cy, ink_right = area.x, ink_bottom = area.y;
     for (std::size_t i = 0; i < count; ++i) {
-        long x = 0, y = 0;
-        place(glyphs[i], *s_images[i], x, y);
-        if (s_images[i]->width == 0 || s_images[i]->height == 0)
+        Font::GlyphImage const& image = *s_images[i];
+        if (image.width == 0 || image.height == 0)
             continue;
-        ink_left = std::min(ink_left, x);
-        ink_top = std::min(ink_top, y);
-        ink_right = std::max(ink_right, x + s_images[i]->width);
-        ink_bottom = std::max(ink_bottom, y + s_images[i]->height);
+        long x = 0, y = 0;
+        place(glyphs[i], image, x, y);
+        ink_left = std::min(ink_left, static_cast<int>(x));
+        ink_top = std::min(ink_top, static_cast<int>(y));
+        ink_right = std::max(ink_right, static_cast<int>(x + image.width));
+        ink_bottom = std::max(ink_bottom, static_cast<int>(y + image.height));
     }
-    left = std::max(left, ink_left);
-    top = std::max(top, ink_top);
-    right = std::min(right, ink_right);
-    bottom = std::min(bottom, ink_bottom);
-    if (right <= left || bottom <= top)
-        return true;
-
-    int const width = static_cast<int>(right - left);
-    int const height = static_cast<int>(bottom - top);
-    int const stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
-    static std::vector<unsigned char> s_mask;
-    s_mask.assign(static_cast<std::size_t>(stride) * height, 0);
+    out.rect = intersect(area, { ink_left, ink_top, ink_right - ink_left, ink_bottom - ink_top });
+    PixelRect const& r = out.rect;
+    out.stride = (r.cx + 3) & ~3;
+    out.values.assign(static_cast<std::size_t>(out.stride) * r.cy, 0);
     for (std::size_t i = 0; i < count; ++i) {
         Font::GlyphImage const& image = *s_images[i];
         long x = 0, y = 0;
         place(glyphs[i], image, x, y);
-        long const x0 = std::max(x, left), x1 = std::min(x + image.width, right);
-        long const y0 = std::max(y, top), y1 = std::min(y + image.height, bottom);
+        long const x0 = std::max<long>(x, r.x), x1 = std::min<long>(x + image.width, r.x + r.cx);
+        long const y0 = std::max<long>(y, r.y), y1 = std::min<long>(y + image.height, r.y + r.cy);
         for (long row = y0; row < y1; ++row) {
             unsigned char const* from = image.coverage.data() + (row - y) * image.width + (x0 - x);
-            unsigned char* to = s_mask.data() + (row - top) * stride + (x0 - left);
+            unsigned char* to = out.values.data() + (row - r.y) * out.stride + (x0 - r.x);
             for (long column = x0; column < x1; ++column, ++from, ++to)
                 *to = static_cast<unsigned char>(std::min(255, *to + *from));
         }
     }
-    cairo_surface_t* mask = cairo_image_surface_create_for_data(s_mask.data(), CAIRO_FORMAT_A8, width, height, stride);
-    cairo_mask_surface(cr, mask, static_cast<double>(left), static_cast<double>(top));
-    cairo_surface_destroy(mask);
     return true;
 }
 

@@ -1,5 +1,8 @@
-// Direct pixel access: the pieces of a window rectangle on its surface, opaque fills.
+// Direct pixel access: the pieces of a window rectangle on its surface, opaque fills and
+// coverage composited in an opaque colour.
 #include "gpi/pixels.h"
+
+#include "gpi/colours.h"
 
 #include <algorithm>
 #include <array>
@@ -8,10 +11,19 @@
 
 namespace gpi {
 
-bool pixel_surface(Space& space, PixelSurface& out)
+PixelRect intersect(PixelRect const& a, PixelRect const& b)
 {
-    touch_pixels(space);
-    cairo_surface_t* surface = space.target.surface;
+    int const left = std::max(a.x, b.x);
+    int const top = std::max(a.y, b.y);
+    int const right = std::min(a.x + a.cx, b.x + b.cx);
+    int const bottom = std::min(a.y + a.cy, b.y + b.cy);
+    if (right <= left || bottom <= top)
+        return {};
+    return { left, top, right - left, bottom - top };
+}
+
+bool pixel_surface(cairo_surface_t* surface, PixelSurface& out)
+{
     if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
         return false;
     cairo_format_t format = cairo_image_surface_get_format(surface);
@@ -47,11 +59,6 @@ static PixelRect to_surface(Target const& target, RECTL const& r)
     return { left, top, right - left, bottom - top };
 }
 
-PixelRect device_rect(Target const& target, RECTL const& rect)
-{
-    return to_surface(target, intersect(rect, { 0, 0, target.size.cx, target.size.cy }));
-}
-
 void visible_pieces(Target const& target, RECTL const& rect, std::vector<PixelRect>& out)
 {
     out.clear();
@@ -63,15 +70,13 @@ void visible_pieces(Target const& target, RECTL const& rect, std::vector<PixelRe
     }
 }
 
-void mark_written(PixelSurface const& surface, std::vector<PixelRect> const& pieces)
+void mark_written(PixelSurface const& surface, PixelRect const& p)
 {
-    for (PixelRect const& p : pieces)
-        cairo_surface_mark_dirty_rectangle(surface.surface, p.x, p.y, p.cx, p.cy);
+    cairo_surface_mark_dirty_rectangle(surface.surface, p.x, p.y, p.cx, p.cy);
 }
 
-// The pixel cairo stores for an opaque colour in a format, found by letting cairo fill one
-// pixel; the last few are kept.
-static std::uint32_t opaque_pixel(int format, std::uint32_t rgb)
+// Found by letting cairo fill one pixel; the last few are kept.
+std::uint32_t opaque_pixel(int format, std::uint32_t rgb)
 {
     struct Known {
         int format { -1 };
@@ -100,25 +105,59 @@ static std::uint32_t opaque_pixel(int format, std::uint32_t rgb)
     return pixel;
 }
 
-bool fill_opaque(Space& space, RECTL const& rect, std::uint32_t rgb)
+// One row by hand, the others copied from it: memcpy is faster than any loop here.
+void fill_pixels(PixelSurface const& surface, PixelRect const& p, std::uint32_t pixel)
 {
-    PixelSurface surface;
-    if (!pixel_surface(space, surface))
-        return false;
-    static std::vector<PixelRect> s_pieces;
-    visible_pieces(space.target, rect, s_pieces);
-    if (s_pieces.empty())
-        return true;
-    std::uint32_t const pixel = opaque_pixel(surface.format, rgb);
-    // One row by hand, the others copied from it: memcpy is faster than any loop here.
-    for (PixelRect const& p : s_pieces) {
-        std::uint32_t* first = surface.row(p.y, p.x);
-        std::fill_n(first, p.cx, pixel);
-        for (int y = p.y + 1; y < p.y + p.cy; ++y)
-            std::memcpy(surface.row(y, p.x), first, static_cast<std::size_t>(p.cx) * 4);
+    std::uint32_t* first = surface.row(p.y, p.x);
+    std::fill_n(first, p.cx, pixel);
+    for (int y = p.y + 1; y < p.y + p.cy; ++y)
+        std::memcpy(surface.row(y, p.x), first, static_cast<std::size_t>(p.cx) * 4);
+}
+
+namespace {
+
+    // Two channels at once (bits 0-7 and 16-23) times a / 255, rounded as the compositor rounds.
+    std::uint32_t times(std::uint32_t pair, std::uint32_t a)
+    {
+        std::uint32_t t = (pair & 0xFF00FFu) * a + 0x800080u;
+        return ((t + ((t >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
     }
-    mark_written(surface, s_pieces);
-    return true;
+
+    // Two channels added, each saturating at 255.
+    std::uint32_t plus(std::uint32_t a, std::uint32_t b)
+    {
+        std::uint32_t t = a + b;
+        t |= 0x10000100u - ((t >> 8) & 0xFF00FFu);
+        return t & 0xFF00FFu;
+    }
+
+    // The source, times the coverage, over the destination.
+    std::uint32_t over(std::uint32_t source, std::uint32_t coverage, std::uint32_t dest)
+    {
+        std::uint32_t const low = times(source, coverage);
+        std::uint32_t const high = times(source >> 8, coverage);
+        std::uint32_t const keep = 255 - (high >> 16); // what the covered source lets through
+        return plus(times(dest, keep), low) | (plus(times(dest >> 8, keep), high) << 8);
+    }
+
+}
+
+void blend_coverage(PixelSurface const& surface, Coverage const& coverage, PixelRect const& piece, std::uint32_t rgb)
+{
+    PixelRect const area = intersect(piece, coverage.rect);
+    std::uint32_t const source = 0xFF000000u | rgb;
+    for (int y = area.y; y < area.y + area.cy; ++y) {
+        unsigned char const* from = coverage.values.data()
+            + static_cast<std::size_t>(y - coverage.rect.y) * coverage.stride + (area.x - coverage.rect.x);
+        std::uint32_t* to = surface.row(y, area.x);
+        for (int x = 0; x < area.cx; ++x) {
+            std::uint32_t const m = from[x];
+            if (m == 255)
+                to[x] = source;
+            else if (m != 0)
+                to[x] = over(source, m, to[x]);
+        }
+    }
 }
 
 }

@@ -1,8 +1,9 @@
-// Direct access to a space's surface pixels, for the few operations whose result is known
-// exactly without cairo: opaque fills and lines replayed from the line memo.
+// Direct access to surface pixels, for the operations whose result is known exactly without
+// cairo: opaque fills and glyph coverage composited in an opaque colour. Only the painter
+// (gpi/painter.h) writes through these.
 #pragma once
 
-#include "gpi/space_state.h"
+#include "gpi/space.h"
 
 #include <cstdint>
 #include <vector>
@@ -20,6 +21,8 @@ struct PixelRect {
     bool operator==(PixelRect const&) const = default;
 };
 
+PixelRect intersect(PixelRect const& a, PixelRect const& b);
+
 // A surface of 32-bit pixels (ARGB32 or RGB24), flushed and ready to be read or written.
 struct PixelSurface {
     cairo_surface_t* surface { nullptr };
@@ -32,21 +35,31 @@ struct PixelSurface {
     }
 };
 
-// The space's surface, when it is an image surface of 32-bit pixels.
-bool pixel_surface(Space& space, PixelSurface& out);
+// The surface's pixels, when it is an image surface of 32-bit pixels.
+bool pixel_surface(cairo_surface_t* surface, PixelSurface& out);
 
-// The surface pixels of a window rectangle, cut to the window and the surface.
-PixelRect device_rect(Target const& target, RECTL const& rect);
-
-// The surface pixels of a window rectangle that the space may change: cut to the window, to
-// each visible part and to the surface. The pieces do not overlap.
+// The surface pixels of a window rectangle that a space over the target may change: cut to
+// the window, to each visible part and to the surface. The pieces do not overlap.
 void visible_pieces(Target const& target, RECTL const& rect, std::vector<PixelRect>& out);
 
 // After pixels were written directly: cairo must drop what it knows of them.
-void mark_written(PixelSurface const& surface, std::vector<PixelRect> const& pieces);
+void mark_written(PixelSurface const& surface, PixelRect const& piece);
 
-// Fills the window rectangle with an opaque colour, as cairo would; false when the surface
-// cannot be written directly (the caller then draws through cairo).
-bool fill_opaque(Space& space, RECTL const& rect, std::uint32_t rgb);
+// The pixel cairo stores for an opaque colour in the surface's format.
+std::uint32_t opaque_pixel(int format, std::uint32_t rgb);
+
+void fill_pixels(PixelSurface const& surface, PixelRect const& piece, std::uint32_t pixel);
+
+// Coverage, one byte a pixel, over a rectangle of surface pixels: an 8-bit mask as cairo
+// takes one.
+struct Coverage {
+    PixelRect rect;
+    int stride { 0 }; // bytes from one row to the next, a multiple of 4
+    std::vector<unsigned char> values; // rect.cy rows, top first
+};
+
+// Composites the opaque colour through the coverage inside the piece, to the bit as cairo
+// composites a solid source through an 8-bit mask with its OVER operator.
+void blend_coverage(PixelSurface const& surface, Coverage const& coverage, PixelRect const& piece, std::uint32_t rgb);
 
 }

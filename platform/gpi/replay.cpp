@@ -5,39 +5,10 @@
 #include "gpi/space_state.h"
 
 #include <algorithm>
-#include <cairo.h>
 
 namespace gpi {
 
-// Kept with each surface: a number told to no other surface (a new surface may take a freed
-// one's address) and a count of the accesses to its pixels, so that a memo is good only while
-// nothing has written there since its paint ended.
-struct SurfaceMark {
-    std::uint64_t serial { 0 };
-    std::uint64_t writes { 0 };
-};
-
 namespace {
-
-    cairo_user_data_key_t s_mark_key;
-    std::uint64_t s_next_serial = 0;
-
-    SurfaceMark* mark_of(cairo_surface_t* surface)
-    {
-        if (!surface)
-            return nullptr;
-        auto* mark = static_cast<SurfaceMark*>(cairo_surface_get_user_data(surface, &s_mark_key));
-        if (!mark) {
-            mark = new SurfaceMark { ++s_next_serial, 0 };
-            if (cairo_surface_set_user_data(
-                    surface, &s_mark_key, mark, [](void* p) { delete static_cast<SurfaceMark*>(p); })
-                != CAIRO_STATUS_SUCCESS) {
-                delete mark;
-                return nullptr;
-            }
-        }
-        return mark;
-    }
 
     bool same_rects(std::vector<RECTL> const& a, std::vector<RECTL> const& b)
     {
@@ -100,7 +71,7 @@ namespace {
         if (call.kind != PaintCall::Kind::Text || !was.same_but_text(call))
             return false;
         RECTL columns {};
-        if (!changed_text_columns(space, was, call, columns))
+        if (!changed_text_columns(was, call, columns))
             return false;
         if (columns.xRight <= columns.xLeft) {
             ++r.matched; // the same glyphs: nothing to draw
@@ -135,7 +106,6 @@ void begin_replay(Space& space, PaintMemo* memo)
 {
     ReplayState& r = space.replay;
     r = {};
-    r.mark = mark_of(space.target.surface);
     if (!memo)
         return;
     if (!space.visible) {
@@ -144,7 +114,8 @@ void begin_replay(Space& space, PaintMemo* memo)
     }
     r.memo = memo;
     Target const& t = space.target;
-    bool const same = memo->valid && r.mark && memo->surface == r.mark->serial && memo->writes == r.mark->writes
+    SurfaceMark const* mark = space.painter.mark();
+    bool const same = memo->valid && mark && memo->surface == mark->serial && memo->writes == mark->writes
         && memo->origin.x == t.origin.x && memo->origin.y == t.origin.y && memo->size.cx == t.size.cx
         && memo->size.cy == t.size.cy && memo->font == t.font && same_rects(memo->clip, t.clip);
     if (same) {
@@ -192,53 +163,42 @@ void make_call(Space& space, PaintCall call)
     r.calls.push_back(std::move(call));
 }
 
-void touch_pixels(Space& space)
+void before_write(Space& space)
 {
     ReplayState& r = space.replay;
-    if (!r.in_call) {
-        r.complete = false;
-        if (r.mode == ReplayState::Mode::Matching)
-            catch_up(space);
-        else if (r.mode == ReplayState::Mode::Columns)
-            redraw_all(space);
-    }
-    if (r.mark)
-        ++r.mark->writes;
+    if (r.in_call)
+        return;
+    r.complete = false;
+    if (r.mode == ReplayState::Mode::Matching)
+        catch_up(space);
+    else if (r.mode == ReplayState::Mode::Columns)
+        redraw_all(space);
 }
 
-SpaceChanges end_replay(Space& space)
+void end_replay(Space& space)
 {
     ReplayState& r = space.replay;
-    SpaceChanges changes;
     bool const all_matched = r.matched == r.last.size();
     if (r.mode == ReplayState::Mode::Matching) {
-        if (all_matched && !r.last.empty())
-            changes.kind = SpaceChanges::Kind::Nothing;
-        else
+        if (!all_matched || r.last.empty())
             catch_up(space);
     } else if (r.mode == ReplayState::Mode::Columns) {
-        if (all_matched) {
-            changes.kind = SpaceChanges::Kind::Part;
-            changes.part = r.columns;
-        } else {
+        if (!all_matched)
             redraw_all(space);
-        }
     }
     if (PaintMemo* memo = r.memo) {
         Target const& t = space.target;
-        memo->valid = r.complete && r.mark;
-        memo->surface = r.mark ? r.mark->serial : 0;
-        memo->writes = r.mark ? r.mark->writes : 0;
+        SurfaceMark const* mark = space.painter.mark();
+        memo->valid = r.complete && mark;
+        memo->surface = mark ? mark->serial : 0;
+        memo->writes = mark ? mark->writes : 0;
         memo->origin = t.origin;
         memo->size = t.size;
         memo->clip = t.clip;
         memo->font = t.font;
         memo->calls = std::move(r.calls);
     }
-    SurfaceMark* mark = r.mark;
-    r = {};
-    r.mark = mark; // the space may still draw until it is destroyed
-    return changes;
+    r = {}; // the space may still draw until it is destroyed, at once
 }
 
 }

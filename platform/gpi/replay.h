@@ -44,8 +44,6 @@ struct PaintMemo {
     std::vector<PaintCall> calls;
 };
 
-struct SurfaceMark;
-
 // A space's replay, from create_space to its end.
 struct ReplayState {
     enum class Mode {
@@ -55,7 +53,6 @@ struct ReplayState {
         Drawing, // calls draw at once, and are noted for the next paint
     };
     Mode mode { Mode::Off };
-    SurfaceMark* mark { nullptr }; // the surface's, counting the writes to it
     PaintMemo* memo { nullptr };
     std::vector<PaintCall> last; // the memo's calls while the paint runs
     std::vector<PaintCall> calls; // this paint's
@@ -71,18 +68,18 @@ void begin_replay(Space& space, PaintMemo* memo);
 // A drawing call of a visible space: drawn, noted or cut to the changed columns.
 void make_call(Space& space, PaintCall call);
 
-// Every direct pixel or cairo access of a space passes here first: a write that no noted call
-// makes draws what was held back, and ends the replay's hope of leaving pixels alone.
-void touch_pixels(Space& space);
+// The space's painter calls this before each write: a write that no noted call makes draws
+// what was held back, and ends the replay's hope of leaving pixels alone.
+void before_write(Space& space);
 
-// Ends the replay (idempotent) and says what the space changed.
-SpaceChanges end_replay(Space& space);
+// Ends the replay (idempotent): what was held back and is not the last paint's is drawn.
+void end_replay(Space& space);
 
 // Drawing a call; columns cuts it to a part of the window. Defined beside the calls.
 void draw_fill(Space& space, RECTL const& rect, std::uint32_t rgb);
 void draw_text(Space& space, PaintCall const& call, RECTL const* columns);
 // The columns (window coordinates, the text's rectangle tall) where now draws differently
 // from was, two text calls the same but for their text; false when its glyphs moved.
-bool changed_text_columns(Space& space, PaintCall const& was, PaintCall const& now, RECTL& out);
+bool changed_text_columns(PaintCall const& was, PaintCall const& now, RECTL& out);
 
 }

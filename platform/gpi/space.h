@@ -26,18 +26,14 @@ struct PaintMemo;
 std::shared_ptr<PaintMemo> new_paint_memo();
 
 // A new space drawing into the target; the window system destroys it at WinEndPaint/WinReleasePS.
-// With a memo, a paint that draws what the last one drew over the pixels it left draws nothing.
+// With a memo, a paint that draws what the last one drew over the pixels it left draws nothing
+// (see gpi/replay.h).
 HPS create_space(Target const& target, PaintMemo* memo = nullptr);
 bool destroy_space(HPS hps);
 
-// What a space's drawing changed: nothing, a part of the window, or whatever its clip reaches.
-struct SpaceChanges {
-    enum class Kind { Nothing, Part, All };
-    Kind kind { Kind::All };
-    RECTL part {}; // Part: window coordinates
-};
-// Ends the space's drawing (what it held back is drawn) and says what changed.
-SpaceChanges space_changes(HPS hps);
+// Ends the space's drawing (what it held back is drawn) and says what it changed: the window
+// rectangle that bounds every pixel written, empty when nothing was.
+RECTL space_changes(HPS hps);
 bool is_space(HPS hps);
 
 // The display's resolution, for turning points into pixels (96 unless the backend says otherwise).

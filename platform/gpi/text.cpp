@@ -1,6 +1,4 @@
 // Text: drawing at a baseline point, one-line text in a rectangle, measuring, font metrics.
-#include "gpi/glyph_images.h"
-#include "gpi/line_memo.h"
 #include "gpi/space_state.h"
 #include "pm/gpi.h"
 #include "pm/win.h"
@@ -18,76 +16,86 @@ namespace gpi {
 
 static LONG floor_half(LONG value) { return value >= 0 ? value / 2 : -((-value + 1) / 2); }
 
-// Whether the glyph of byte c at window x may put ink into the columns (a pixel to spare for
-// antialiasing); true when the font's table cannot tell.
-static bool reaches(Font const& font, unsigned char c, double x, RECTL const& columns)
+static RECTL intersect(RECTL const& a, RECTL const& b)
+{
+    return { std::max(a.xLeft, b.xLeft), std::max(a.yBottom, b.yBottom), std::min(a.xRight, b.xRight),
+        std::min(a.yTop, b.yTop) };
+}
+
+// Whether the glyph of byte c at window x may put ink into the clip's columns (a pixel to
+// spare for antialiasing); true when the font's table cannot tell.
+static bool reaches(Font const& font, unsigned char c, double x, RECTL const& clip)
 {
     Font::CharGlyph const* glyph = ascii_glyph(font, c);
     if (!glyph)
         return true;
-    return glyph->ink && x + glyph->ink_left - 1 < columns.xRight && x + glyph->ink_right + 1 > columns.xLeft;
+    return glyph->ink && x + glyph->ink_left - 1 < clip.xRight && x + glyph->ink_right + 1 > clip.xLeft;
 }
 
-// Draws with the baseline's left end at window point (x, baseline); the caller set the clip.
-// columns: only glyphs that reach those window columns are drawn.
-static void draw_run(DrawScope& scope, Font const& font, LONG x, LONG baseline, std::string_view bytes,
-    std::uint32_t rgb, RECTL const* columns = nullptr)
+// Draws with the baseline's left end at window point (x, baseline), inside the clip (window
+// coordinates); glyphs that cannot reach it are left out.
+static void draw_run(
+    Space& space, Font const& font, LONG x, LONG baseline, std::string_view bytes, std::uint32_t rgb, RECTL const& clip)
 {
     if (bytes.empty())
         return;
-    GlyphRun const& run = glyph_run(font, bytes);
-    if (run.glyphs.empty())
-        return;
-    double dx = 0;
-    double dy = 0;
-    scope.to_device(x, baseline, dx, dy);
-    cairo_t* cr = scope.cr();
-    cairo_identity_matrix(cr);
-    // Whole-pixel advances from a whole-pixel start: the sums are exact, as cairo's own are.
-    static std::vector<cairo_glyph_t> s_placed;
-    s_placed.clear();
-    bool const one_per_byte = columns && run.glyphs.size() == bytes.size();
-    for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
-        cairo_glyph_t glyph = run.glyphs[i];
-        if (one_per_byte && !reaches(font, static_cast<unsigned char>(bytes[i]), x + glyph.x, *columns))
-            continue;
-        glyph.x += dx;
-        glyph.y += dy;
-        s_placed.push_back(glyph);
-    }
-    if (s_placed.empty())
-        return;
-    scope.set_colour(rgb);
-    if (show_glyph_images(cr, font, s_placed.data(), s_placed.size()))
-        return;
-    cairo_set_scaled_font(cr, font.scaled);
-    cairo_show_glyphs(cr, s_placed.data(), static_cast<int>(s_placed.size()));
+    space.painter.glyphs(font, rgb, clip, [&](std::vector<cairo_glyph_t>& placed) {
+        GlyphRun const& run = glyph_run(font, bytes);
+        Target const& t = space.target;
+        double const dx = t.origin.x + x;
+        double const dy = t.surface_cy - t.origin.y - baseline;
+        // Whole-pixel advances from a whole-pixel start: the sums are exact, as cairo's own are.
+        bool const one_per_byte = run.glyphs.size() == bytes.size();
+        for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
+            cairo_glyph_t glyph = run.glyphs[i];
+            if (one_per_byte && !reaches(font, static_cast<unsigned char>(bytes[i]), x + glyph.x, clip))
+                continue;
+            glyph.x += dx;
+            glyph.y += dy;
+            placed.push_back(glyph);
+        }
+    });
 }
 
 // One line of text as WinDrawText shows it: up to the first line end, with the mnemonic
 // tilde taken out and the position of the character it marks remembered.
 struct Line {
-    std::string text;
+    std::string_view text;
     std::size_t mnemonic { std::string::npos };
     LONG consumed { 0 };
+    std::string kept; // the text without its tilde, when it had one
 };
 
-static Line line_of(PCSZ text, LONG count, bool mnemonics)
+// Where WinDrawText's line ends: at the first line end, or with the text.
+static LONG line_end(std::string_view text)
 {
-    Line line;
-    line.text.reserve(static_cast<std::size_t>(count));
+    std::size_t end = 0;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+        ++end;
+    return static_cast<LONG>(end);
+}
+
+static void line_of(std::string_view text, bool mnemonics, Line& line)
+{
+    LONG const count = static_cast<LONG>(text.size());
+    if (!mnemonics || text.find('~') == std::string_view::npos) {
+        line.consumed = line_end(text);
+        line.text = text.substr(0, static_cast<std::size_t>(line.consumed));
+        return;
+    }
+    line.kept.reserve(text.size());
     LONG i = 0;
     for (; i < count && text[i] != '\n' && text[i] != '\r'; ++i) {
-        if (mnemonics && text[i] == '~' && line.mnemonic == std::string::npos && i + 1 < count) {
-            line.mnemonic = line.text.size();
+        if (text[i] == '~' && line.mnemonic == std::string::npos && i + 1 < count) {
+            line.mnemonic = line.kept.size();
             ++i;
             if (text[i] == '\n' || text[i] == '\r')
                 break;
         }
-        line.text += text[i];
+        line.kept += text[i];
     }
     line.consumed = i;
-    return line;
+    line.text = line.kept;
 }
 
 // The pixels of the line box in the rectangle: its left edge and its baseline.
@@ -105,58 +113,18 @@ static POINTL place_line(Font const& font, RECTL const& rect, LONG width, ULONG 
     return at;
 }
 
-// columns: when given, only the window columns columns->xLeft .. columns->xRight - 1 are drawn.
-static void draw_line(
-    Space& space, Line const& line, RECTL const& rect, POINTL at, std::uint32_t rgb, RECTL const* columns = nullptr)
+// The line and its mnemonic's underline, inside the clip.
+static void draw_line(Space& space, Font const& font, Line const& line, RECTL const& clip, POINTL at, std::uint32_t rgb)
 {
-    Font const& font = *space.font;
-    DrawScope scope(space);
-    cairo_t* cr = scope.cr();
-    cairo_rectangle(cr, rect.xLeft, rect.yBottom, rect.xRight - rect.xLeft, rect.yTop - rect.yBottom);
-    cairo_clip(cr);
-    if (columns) {
-        cairo_rectangle(cr, columns->xLeft, rect.yBottom, columns->xRight - columns->xLeft, rect.yTop - rect.yBottom);
-        cairo_clip(cr);
-    }
     if (line.mnemonic < line.text.size()) {
-        LONG start = at.x + text_advance(font, std::string_view(line.text).substr(0, line.mnemonic));
-        LONG end = start + text_advance(font, std::string_view(line.text).substr(line.mnemonic, 1));
+        LONG start = at.x + text_advance(font, line.text.substr(0, line.mnemonic));
+        LONG end = start + text_advance(font, line.text.substr(line.mnemonic, 1));
         LONG top = at.y - font.underline_position + 1;
-        scope.set_colour(rgb);
-        scope.fill({ start, top - font.underline_thickness, end, top });
+        RECTL const underline = intersect({ start, top - font.underline_thickness, end, top }, clip);
+        if (underline.xRight > underline.xLeft && underline.yTop > underline.yBottom)
+            space.painter.fill(underline, rgb);
     }
-    draw_run(scope, font, at.x, at.y, line.text, rgb, columns);
-}
-
-// Through the line memo: what was drawn before over the same pixels is copied.
-static void draw_line_text(Space& space, Line const& line, RECTL const& rect, POINTL at, std::uint32_t rgb)
-{
-    PixelSurface surface;
-    if (!pixel_surface(space, surface)) {
-        draw_line(space, line, rect, at, rgb);
-        return;
-    }
-    Target const& target = space.target;
-    LinePlace place { space.font, line.mnemonic, rgb, surface.format, device_rect(target, rect), target.origin.x + at.x,
-        target.surface_cy - target.origin.y - at.y };
-    // A copy: measuring the mnemonic's place while drawing may lay out other runs.
-    static std::vector<cairo_glyph_t> s_glyphs;
-    s_glyphs = glyph_run(*space.font, line.text).glyphs;
-    LineDraw memo(space, std::move(place), line.text, s_glyphs, rect);
-    switch (memo.start()) {
-    case LineDraw::Left::Nothing:
-        break;
-    case LineDraw::Left::Columns:
-        if (memo.left() < memo.right()) {
-            RECTL columns { memo.left() - target.origin.x, rect.yBottom, memo.right() - target.origin.x, rect.yTop };
-            draw_line(space, line, rect, at, rgb, &columns);
-        }
-        break;
-    case LineDraw::Left::All:
-        draw_line(space, line, rect, at, rgb);
-        break;
-    }
-    memo.finish();
+    draw_run(space, font, at.x, at.y, line.text, rgb, clip);
 }
 
 // The space's font, resolved by the first call that needs it: a space that only fills and
@@ -168,108 +136,140 @@ static Font const* space_font(Space& space)
     return space.font.get();
 }
 
-// Where WinDrawText's line ends: at the first line end, or with the text.
-static LONG line_end(std::string_view text)
-{
-    std::size_t end = 0;
-    while (end < text.size() && text[end] != '\r' && text[end] != '\n')
-        ++end;
-    return static_cast<LONG>(end);
-}
-
 // WinDrawText's drawing, in the font given; columns: only those window columns.
-static void draw_text_in(Space& space, std::shared_ptr<Font const> const& font, std::string_view text,
-    RECTL const& rect, std::uint32_t fore, std::uint32_t back, ULONG flags, RECTL const* columns)
+static void draw_text_in(Space& space, Font const& font, std::string_view text, RECTL const& rect, std::uint32_t fore,
+    std::uint32_t back, ULONG flags, RECTL const* columns)
 {
-    std::shared_ptr<Font const> const saved = space.font;
-    space.font = font;
-    Line line = line_of(text.data(), static_cast<LONG>(text.size()), flags & DT_MNEMONIC);
-    POINTL at = place_line(*font, rect, text_advance(*font, line.text), flags);
-    if (flags & DT_ERASERECT) {
-        RECTL erase = rect;
-        if (columns)
-            erase = { std::max(rect.xLeft, columns->xLeft), rect.yBottom, std::min(rect.xRight, columns->xRight),
-                rect.yTop };
-        if (erase.xRight > erase.xLeft && erase.yTop > erase.yBottom && !fill_opaque(space, erase, back)) {
-            DrawScope scope(space);
-            scope.set_colour(back);
-            scope.fill(erase);
-        }
-    }
-    // A paint that replays its window's last one keeps no copies of its lines: the replay
-    // already leaves alone what did not change.
-    if (rect.xRight > rect.xLeft && rect.yTop > rect.yBottom) {
-        if (columns || space.replay.mode != ReplayState::Mode::Off)
-            draw_line(space, line, rect, at, fore, columns);
-        else
-            draw_line_text(space, line, rect, at, fore);
-    }
-    space.font = saved;
+    Line line;
+    line_of(text, flags & DT_MNEMONIC, line);
+    POINTL at = place_line(font, rect, text_advance(font, line.text), flags);
+    RECTL const clip = columns ? intersect(rect, { columns->xLeft, rect.yBottom, columns->xRight, rect.yTop }) : rect;
+    if (clip.xRight <= clip.xLeft || clip.yTop <= clip.yBottom)
+        return;
+    if (flags & DT_ERASERECT)
+        space.painter.fill(clip, back);
+    draw_line(space, font, line, clip, at, fore);
 }
 
 void draw_text(Space& space, PaintCall const& call, RECTL const* columns)
 {
-    draw_text_in(space, call.font, call.text, call.rect, call.fore, call.back, call.flags, columns);
+    draw_text_in(space, *call.font, call.text, call.rect, call.fore, call.back, call.flags, columns);
 }
 
-// Widens [left, right) to the window columns a glyph's ink reaches, with a pixel to spare
-// for antialiasing.
-static void add_ink(Font const& font, LONG x, cairo_glyph_t const& glyph, char c, LONG& left, LONG& right)
+// Widens [left, right) to the columns a glyph's ink reaches from the line's left end, with a
+// pixel to spare for antialiasing.
+static void add_ink(double x, double ink_left, double ink_right, LONG& left, LONG& right)
 {
-    double ink_left = 0;
-    double ink_right = 0;
+    left = std::min(left, static_cast<LONG>(std::floor(x + ink_left)) - 1);
+    right = std::max(right, static_cast<LONG>(std::ceil(x + ink_right)) + 1);
+}
+
+static void add_ink(Font const& font, cairo_glyph_t const& glyph, char c, LONG& left, LONG& right)
+{
     if (Font::CharGlyph const* known = ascii_glyph(font, static_cast<unsigned char>(c));
         known && known->index == glyph.index) {
-        if (!known->ink)
-            return;
-        ink_left = known->ink_left;
-        ink_right = known->ink_right;
-    } else {
-        cairo_text_extents_t ink;
-        cairo_scaled_font_glyph_extents(font.scaled, &glyph, 1, &ink);
-        if (ink.width <= 0 || ink.height <= 0)
-            return;
-        ink_left = ink.x_bearing;
-        ink_right = ink.x_bearing + ink.width;
+        if (known->ink)
+            add_ink(glyph.x, known->ink_left, known->ink_right, left, right);
+        return;
     }
-    left = std::min(left, x + static_cast<LONG>(std::floor(glyph.x + ink_left)) - 1);
-    right = std::max(right, x + static_cast<LONG>(std::ceil(glyph.x + ink_right)) + 1);
+    cairo_text_extents_t ink;
+    cairo_scaled_font_glyph_extents(font.scaled, &glyph, 1, &ink);
+    if (ink.width > 0 && ink.height > 0)
+        add_ink(glyph.x, ink.x_bearing, ink.x_bearing + ink.width, left, right);
 }
 
-bool changed_text_columns(Space&, PaintCall const& was, PaintCall const& now, RECTL& out)
+// What differs between two lines, the columns counted from their left end.
+struct LineChange {
+    int was_advance { 0 };
+    int now_advance { 0 };
+    LONG left { 0 };
+    LONG right { 0 };
+};
+
+// Two ASCII lines the font's table lays out, as glyph_run would lay them out: glyph after
+// glyph by advance. false when one is not, or when glyphs move.
+static bool ascii_change(Font const& font, std::string_view was, std::string_view now, LineChange& out)
 {
-    if ((now.flags & DT_MNEMONIC) || line_end(was.text) != static_cast<LONG>(was.text.size())
-        || line_end(now.text) != static_cast<LONG>(now.text.size()))
+    if (was.size() != now.size() || now.empty())
         return false;
-    Font const& font = *now.font;
+    double x = 0;
+    double last_was = 0;
+    double last_now = 0;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        auto const a = static_cast<unsigned char>(was[i]);
+        auto const b = static_cast<unsigned char>(now[i]);
+        Font::CharGlyph const* g = ascii_glyph(font, b);
+        if (!g)
+            return false;
+        if (a != b) {
+            Font::CharGlyph const* old = ascii_glyph(font, a);
+            if (!old)
+                return false;
+            // The glyphs after this one stay in place only if its advance does not change.
+            bool const last = i + 1 == now.size();
+            if (!last && (old->x_advance != g->x_advance || old->y_advance != g->y_advance))
+                return false;
+            if (old->ink)
+                add_ink(x, old->ink_left, old->ink_right, out.left, out.right);
+            if (g->ink)
+                add_ink(x, g->ink_left, g->ink_right, out.left, out.right);
+            last_was = old->x_advance;
+            last_now = g->x_advance;
+        }
+        x += g->x_advance;
+    }
+    for (auto c : was) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    out.now_advance = static_cast<int>(std::ceil(x));
+    out.was_advance = static_cast<int>(std::ceil(x - last_now + last_was));
+    return true;
+}
+
+// Any two lines, from their glyph runs.
+static bool run_change(Font const& font, std::string_view was, std::string_view now, LineChange& out)
+{
     // A copy: the next run laid out may reuse the first one's place.
     static std::vector<cairo_glyph_t> s_old;
-    GlyphRun const& old_run = glyph_run(font, was.text);
+    GlyphRun const& old_run = glyph_run(font, was);
     s_old = old_run.glyphs;
-    int const old_advance = old_run.advance;
-    GlyphRun const& run = glyph_run(font, now.text);
+    out.was_advance = old_run.advance;
+    GlyphRun const& run = glyph_run(font, now);
+    out.now_advance = run.advance;
     if (run.glyphs.size() != s_old.size())
         return false;
-    RECTL const& rect = now.rect;
-    POINTL const at = place_line(font, rect, run.advance, now.flags);
-    POINTL const old_at = place_line(font, rect, old_advance, now.flags);
-    if (at.x != old_at.x || at.y != old_at.y)
-        return false;
-    LONG left = rect.xRight;
-    LONG right = rect.xLeft;
+    bool const per_byte = s_old.size() == was.size() && s_old.size() == now.size();
     for (std::size_t i = 0; i < s_old.size(); ++i) {
         if (s_old[i].x != run.glyphs[i].x || s_old[i].y != run.glyphs[i].y)
             return false;
         if (s_old[i].index == run.glyphs[i].index)
             continue;
-        bool const per_byte = s_old.size() == was.text.size() && s_old.size() == now.text.size();
-        add_ink(font, at.x, s_old[i], per_byte ? was.text[i] : '\0', left, right);
-        add_ink(font, at.x, run.glyphs[i], per_byte ? now.text[i] : '\0', left, right);
+        add_ink(font, s_old[i], per_byte ? was[i] : '\0', out.left, out.right);
+        add_ink(font, run.glyphs[i], per_byte ? now[i] : '\0', out.left, out.right);
     }
-    left = std::max(left, rect.xLeft);
-    right = std::min(right, rect.xRight);
-    if (right < left)
-        right = left;
+    return true;
+}
+
+bool changed_text_columns(PaintCall const& was, PaintCall const& now, RECTL& out)
+{
+    if ((now.flags & DT_MNEMONIC) || line_end(was.text) != static_cast<LONG>(was.text.size())
+        || line_end(now.text) != static_cast<LONG>(now.text.size()))
+        return false;
+    Font const& font = *now.font;
+    RECTL const& rect = now.rect;
+    LineChange change { 0, 0, rect.xRight - rect.xLeft, 0 };
+    if (!ascii_change(font, was.text, now.text, change)) {
+        change = { 0, 0, rect.xRight - rect.xLeft, 0 };
+        if (!run_change(font, was.text, now.text, change))
+            return false;
+    }
+    POINTL const at = place_line(font, rect, change.now_advance, now.flags);
+    POINTL const old_at = place_line(font, rect, change.was_advance, now.flags);
+    if (at.x != old_at.x || at.y != old_at.y)
+        return false;
+    LONG const left = std::max(at.x + change.left, rect.xLeft);
+    LONG const right = std::max(std::min(at.x + change.right, rect.xRight), left);
     out = { left, rect.yBottom, right, rect.yTop };
     return true;
 }
@@ -283,8 +283,8 @@ LONG GpiCharStringAt(HPS hps, POINTL const* pptlPoint, LONG lCount, PCSZ pchStri
         return GPI_ERROR;
     std::string_view text(pchString ? pchString : "", static_cast<std::size_t>(lCount));
     if (space->visible) {
-        DrawScope scope(*space);
-        draw_run(scope, *space->font, pptlPoint->x, pptlPoint->y, text, *foreground_rgb(space->colour));
+        RECTL const window { 0, 0, space->target.size.cx, space->target.size.cy };
+        draw_run(*space, *space->font, pptlPoint->x, pptlPoint->y, text, *foreground_rgb(space->colour), window);
     }
     space->position = { pptlPoint->x + text_advance(*space->font, text), pptlPoint->y };
     return GPI_OK;
@@ -358,7 +358,8 @@ LONG WinDrawText(HPS hps, LONG cchText, PCSZ lpchText, PRECTL prcl, LONG clrFore
     std::string_view text(lpchText, static_cast<std::size_t>(count));
     if (flCmd & DT_QUERYEXTENT) {
         Font const& font = *space->font;
-        Line line = line_of(lpchText, count, flCmd & DT_MNEMONIC);
+        Line line;
+        line_of(text, flCmd & DT_MNEMONIC, line);
         LONG width = text_advance(font, line.text);
         POINTL at = place_line(font, *prcl, width, flCmd);
         *prcl = { at.x, at.y - font.descent, at.x + width, at.y + font.ascent };
@@ -366,7 +367,7 @@ LONG WinDrawText(HPS hps, LONG cchText, PCSZ lpchText, PRECTL prcl, LONG clrFore
     }
     if (space->visible) {
         if (space->replay.mode == ReplayState::Mode::Off) {
-            draw_text_in(*space, space->font, text, *prcl, *fore, *back, flCmd, nullptr);
+            draw_text_in(*space, *space->font, text, *prcl, *fore, *back, flCmd, nullptr);
         } else {
             PaintCall call { PaintCall::Kind::Text, *prcl, *fore, *back, flCmd, std::string(text), space->font };
             make_call(*space, std::move(call));

@@ -13,6 +13,7 @@
 #include "pm/pm.h"
 #include "pm/region.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -126,6 +127,24 @@ namespace {
         return hps;
     }
 
+    // Pieces stacked one on another with the same sides become one: the clip of a window
+    // beside a child is cut into bands, and each band would go to the screen on its own.
+    void join_stacked(region::Rects& rects)
+    {
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            for (std::size_t j = i + 1; j < rects.size(); ++j) {
+                RECTL& a = rects[i];
+                RECTL const& b = rects[j];
+                if (a.xLeft != b.xLeft || a.xRight != b.xRight || (a.yTop != b.yBottom && b.yTop != a.yBottom))
+                    continue;
+                a.yBottom = std::min(a.yBottom, b.yBottom);
+                a.yTop = std::max(a.yTop, b.yTop);
+                rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+                j = i; // a grew: look at the others again
+            }
+        }
+    }
+
     BOOL give_back(HPS hps)
     {
         auto it = spaces().find(hps);
@@ -135,17 +154,25 @@ namespace {
         }
         Space space = std::move(it->second);
         spaces().erase(it);
-        gpi::SpaceChanges changes = gpi::space_changes(hps);
+        RECTL const changed = gpi::space_changes(hps);
         gpi::destroy_space(hps);
-        if (!space.top_level || space.clip.empty() || changes.kind == gpi::SpaceChanges::Kind::Nothing)
+        if (!space.top_level || space.clip.empty() || region::is_empty(changed))
             return TRUE;
-        auto& damage = pending_damage()[space.top_level];
+        // The clip's pieces do not overlap, and neither do these.
+        region::Rects pieces;
         for (RECTL r : space.clip) {
-            if (changes.kind == gpi::SpaceChanges::Kind::Part)
-                r = region::intersect(r, changes.part);
+            r = region::intersect(r, changed);
             if (!region::is_empty(r))
-                region::add(damage, region::offset(r, space.origin.x, space.origin.y));
+                pieces.push_back(region::offset(r, space.origin.x, space.origin.y));
         }
+        join_stacked(pieces);
+        auto& damage = pending_damage()[space.top_level];
+        if (damage.empty()) {
+            damage = std::move(pieces);
+            return TRUE;
+        }
+        for (RECTL const& r : pieces)
+            region::add(damage, r);
         return TRUE;
     }
 

@@ -1,5 +1,6 @@
 // Fills, boxes and lines land on exact pixels, in window coordinates, inside the clip.
 #include "canvas.h"
+#include "gpi/colours.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,31 @@ TEST(Line, RunsFromTheCurrentPositionAndIncludesBothEnds)
         { { 3, 4, red }, { 9, 4, red }, { 2, 4, untouched }, { 10, 4, untouched }, { 6, 5, untouched }, { 9, 1, red },
             { 9, 0, untouched }, { 8, 2, untouched } },
         "two lines");
+}
+
+// Opaque fills go straight into the pixels; cairo must have made the same ones.
+TEST(DirectFill, MatchesCairoForEveryTableColourInBothFormats)
+{
+    for (cairo_format_t format : { CAIRO_FORMAT_ARGB32, CAIRO_FORMAT_RGB24 }) {
+        for (LONG index = CLR_BACKGROUND; index <= CLR_PALEGRAY; ++index) {
+            Canvas direct(30, 20, Canvas::unused_colour, format);
+            Canvas drawn(30, 20, Canvas::unused_colour, format);
+            gpi::Target target = direct.whole();
+            target.clip = { RECTL { 0, 0, 12, 20 }, RECTL { 12, 5, 30, 20 } };
+            RECTL rect { 3, 2, 27, 18 };
+            WinFillRect(direct.space(target), &rect, index);
+
+            cairo_t* cr = cairo_create(drawn.surface());
+            std::uint32_t rgb = *gpi::index_rgb(index);
+            cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+            // Surface rows count from the top: window rows 2..4 (x 12..26) stay hidden.
+            cairo_rectangle(cr, 3, 2, 9, 16);
+            cairo_rectangle(cr, 12, 2, 15, 13);
+            cairo_fill(cr);
+            cairo_destroy(cr);
+            EXPECT_EQ(direct.pixels(), drawn.pixels()) << "colour " << index << " format " << format;
+        }
+    }
 }
 
 }

@@ -8,7 +8,25 @@ using namespace msgflags;
 
 namespace {
 
-class PaintTest : public PmTest { };
+// Windows that fill themselves in the colour of the moment.
+LONG g_fill = CLR_BLUE;
+
+MRESULT FilledWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg != WM_PAINT)
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+    RECTL all {};
+    WinQueryWindowRect(hwnd, &all);
+    WinFillRect(hps, &all, g_fill);
+    WinEndPaint(hps);
+    return nullptr;
+}
+
+class PaintTest : public PmTest {
+public:
+    PaintTest() { WinRegisterClass(hab, "test.filled", FilledWndProc, 0, 0); }
+};
 
 TEST_F(PaintTest, OnlyInvalidWindowsArePaintedAndOnlyOnceTheQueueIsEmpty)
 {
@@ -62,6 +80,8 @@ TEST_F(PaintTest, BeginPaintClipsToTheInvalidVisiblePartAndFlushesIt)
     EXPECT_EQ(paint.xRight, 40);
     EXPECT_EQ(paint.yTop, 30);
     int flushes = session.info(top)->flush_count;
+    RECTL all { 0, 0, 40, 40 };
+    WinFillRect(hps, &all, CLR_RED);
     WinEndPaint(hps);
     EXPECT_EQ(session.info(top)->flush_count, flushes) << "flushed once the loop is idle";
     session.pump();
@@ -73,6 +93,31 @@ TEST_F(PaintTest, BeginPaintClipsToTheInvalidVisiblePartAndFlushesIt)
     EXPECT_EQ(damage[0].cx, 20);
     EXPECT_EQ(damage[0].cy, 20);
     EXPECT_FALSE(WinEndPaint(hps)) << "given back once";
+
+    WinInvalidateRect(kid, nullptr, FALSE);
+    WinEndPaint(WinBeginPaint(kid, NULLHANDLE, nullptr));
+    session.pump();
+    EXPECT_EQ(session.info(top)->flush_count, flushes + 1) << "a paint that draws nothing sends nothing";
+}
+
+TEST_F(PaintTest, AStripBesideAChildGoesToTheScreenAsOneRectangle)
+{
+    HWND top = child(HWND_DESKTOP, 0, 0, 100, 30);
+    child(top, 80, 10, 15, 10); // the clip is cut into bands above, beside and below it
+    session.pump();
+    int const flushes = session.info(top)->flush_count;
+    HPS hps = WinGetPS(top);
+    RECTL strip { 20, 0, 30, 30 };
+    WinFillRect(hps, &strip, CLR_RED);
+    WinReleasePS(hps);
+    session.pump();
+    ASSERT_EQ(session.info(top)->flush_count, flushes + 1);
+    auto damage = session.driver()->last_damage(session.top_level(top));
+    ASSERT_EQ(damage.size(), 1u);
+    EXPECT_EQ(damage[0].x, 20);
+    EXPECT_EQ(damage[0].y, 0);
+    EXPECT_EQ(damage[0].cx, 10);
+    EXPECT_EQ(damage[0].cy, 30);
 }
 
 std::uint32_t pixel(display::Image const& image, int x, int pm_y)
@@ -146,11 +191,12 @@ TEST_F(PaintTest, SiblingsAboveAreClippedOutAndAGroupBoxHidesNothing)
 
 TEST_F(PaintTest, ManyWindowsPaintedInOnePassReachTheScreenInOneFlush)
 {
-    HWND top = child(HWND_DESKTOP, 0, 0, 400, 100);
+    HWND top = child(HWND_DESKTOP, 0, 0, 400, 100, 1, "test.filled");
     for (ULONG i = 0; i < 40; ++i)
-        child(top, static_cast<LONG>(i) * 10, 0, 10, 10, i + 1);
+        child(top, static_cast<LONG>(i) * 10, 0, 10, 10, i + 1, "test.filled");
     session.pump();
     int flushes = session.info(top)->flush_count;
+    g_fill = CLR_RED; // a paint that draws what the last one drew sends nothing
     WinInvalidateRect(top, nullptr, TRUE);
     session.pump();
     EXPECT_EQ(session.info(top)->flush_count, flushes + 1);
