@@ -1,7 +1,8 @@
 /* The reference the whole-process benchmark measures the bar against: the plainest status bar
  * one would write by hand with Xlib and cairo. One window, the bar's text in its font, composed
- * with printf from proc/meminfo, proc/uptime, statvfs and the clock and drawn afresh every
- * 3 seconds straight onto the window; a raise every second. It does nothing clever.
+ * with printf from proc/meminfo (read once, as the bar reads it), proc/uptime, statvfs and the
+ * clock and drawn afresh every 3 seconds straight onto the window; a raise every second. It
+ * does nothing clever.
  *
  *   minibar [seconds]      "seconds" shows the clock's seconds, as the bar can
  */
@@ -14,21 +15,29 @@
 #include <sys/statvfs.h>
 #include <time.h>
 
-static double meminfo_mb(char const* name)
+/* The three figures the text shows, in MB, from one reading of proc/meminfo, as the bar
+ * reads it once per refresh. */
+struct Meminfo {
+    double available, swap_total, swap_free;
+};
+
+static struct Meminfo read_meminfo(void)
 {
+    struct Meminfo m = { 0, 0, 0 };
     FILE* f = fopen("/proc/meminfo", "r");
     char line[256];
-    double kb = 0;
-    size_t n = strlen(name);
+    double kb;
     while (f && fgets(line, sizeof line, f)) {
-        if (strncmp(line, name, n) == 0 && line[n] == ':') {
-            sscanf(line + n + 1, "%lf", &kb);
-            break;
-        }
+        if (sscanf(line, "MemAvailable: %lf", &kb) == 1)
+            m.available = kb / 1024;
+        else if (sscanf(line, "SwapTotal: %lf", &kb) == 1)
+            m.swap_total = kb / 1024;
+        else if (sscanf(line, "SwapFree: %lf", &kb) == 1)
+            m.swap_free = kb / 1024;
     }
     if (f)
         fclose(f);
-    return kb / 1024;
+    return m;
 }
 
 static void compose(char* text, size_t size, int seconds)
@@ -47,11 +56,11 @@ static void compose(char* text, size_t size, int seconds)
     }
     struct statvfs st;
     double disk = statvfs("/", &st) == 0 ? (double)st.f_bavail * st.f_frsize / 1048576.0 : 0;
-    double swap_used = meminfo_mb("SwapTotal") - meminfo_mb("SwapFree");
+    struct Meminfo m = read_meminfo();
     long minutes = (long)uptime / 60;
     snprintf(text, size, " %s VMem: %.1fM  PMem: %.1fM Swap: %.1fM UpTime: %ldd %ldh %ldm C: %.1fM  ", clock,
-        meminfo_mb("MemAvailable") + meminfo_mb("SwapFree"), meminfo_mb("MemAvailable"), swap_used, minutes / 1440,
-        minutes / 60 % 24, minutes % 60, disk);
+        m.available + m.swap_free, m.available, m.swap_total - m.swap_free, minutes / 1440, minutes / 60 % 24,
+        minutes % 60, disk);
 }
 
 static void draw(cairo_t* cr, char const* text, int width, int height)
