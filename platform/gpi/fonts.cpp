@@ -126,8 +126,6 @@ static int integer_of(FcPattern* pattern, char const* object)
     return value;
 }
 
-static int ceil_px(double value) { return static_cast<int>(std::ceil(value - 1e-6)); }
-
 // Values cairo's extents do not carry come from the face's own tables.
 static void read_face_metrics(Font& font)
 {
@@ -313,6 +311,10 @@ Font::CharGlyph const* load_ascii_glyph(Font const& font, unsigned char c)
     entry.ink_left = extents.x_bearing;
     entry.ink_right = extents.x_bearing + extents.width;
     entry.known = true;
+    if (entry.x_advance < 0 || entry.y_advance != 0)
+        font.ascii_reach_back = HUGE_VAL;
+    else if (entry.ink)
+        font.ascii_reach_back = std::max(font.ascii_reach_back, -entry.ink_left);
     cairo_glyph_free(glyphs);
     return &entry;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cairo.h>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ struct FontRequest {
     bool italic { false };
 };
 FontRequest parse_font_name(std::string_view name);
+
+// Whole pixels, rounded up; what falls short of a whole number by a rounding error is that number.
+inline int ceil_px(double value) { return static_cast<int>(std::ceil(value - 1e-6)); }
 
 // A line of text laid out from the origin: cairo's glyphs for it and its advance.
 struct GlyphRun {
@@ -74,6 +78,9 @@ struct Font {
         double ink_right { 0 };
     };
     mutable std::array<CharGlyph, 128> ascii {};
+    // How far left of its origin the ink of any entry so far reaches (infinite once an entry
+    // goes backwards): past that, no later glyph of a line reaches a column.
+    mutable double ascii_reach_back { 0 };
 
     // FreeType's load flags for this font's glyphs as cairo renders them, or -1 where cairo
     // renders them its own way (see glyph_images.h).

@@ -46,10 +46,16 @@ static Font::GlyphImage const& image_of(Font const& font, unsigned long index, F
 }
 
 // Where a glyph's coverage lands on the device: its top-left pixel.
+static long floor_long(double value)
+{
+    auto const whole = static_cast<long>(value);
+    return whole - (value < static_cast<double>(whole));
+}
+
 static void place(cairo_glyph_t const& glyph, Font::GlyphImage const& image, long& x, long& y)
 {
-    x = std::lround(std::floor(glyph.x + 0.5)) + image.left;
-    y = std::lround(std::floor(glyph.y + 0.5)) - image.top;
+    x = floor_long(glyph.x + 0.5) + image.left;
+    y = floor_long(glyph.y + 0.5) - image.top;
 }
 
 bool glyph_coverage(

@@ -123,39 +123,49 @@ namespace {
         return ((t + ((t >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
     }
 
-    // Two channels added, each saturating at 255.
-    std::uint32_t plus(std::uint32_t a, std::uint32_t b)
-    {
-        std::uint32_t t = a + b;
-        t |= 0x10000100u - ((t >> 8) & 0xFF00FFu);
-        return t & 0xFF00FFu;
-    }
+    // An opaque colour times each coverage, as two pairs of channels: the source of a blend.
+    struct Covered {
+        std::uint32_t rgb { 0xFFFFFFFFu }; // none yet
+        std::array<std::uint32_t, 256> low {}; // blue and red
+        std::array<std::uint32_t, 256> high {}; // green and alpha
+    };
 
-    // The source, times the coverage, over the destination.
-    std::uint32_t over(std::uint32_t source, std::uint32_t coverage, std::uint32_t dest)
+    Covered const& covered(std::uint32_t rgb)
     {
-        std::uint32_t const low = times(source, coverage);
-        std::uint32_t const high = times(source >> 8, coverage);
-        std::uint32_t const keep = 255 - (high >> 16); // what the covered source lets through
-        return plus(times(dest, keep), low) | (plus(times(dest >> 8, keep), high) << 8);
+        static Covered s_covered;
+        if (s_covered.rgb != rgb) {
+            s_covered.rgb = rgb;
+            std::uint32_t const source = 0xFF000000u | rgb;
+            for (std::uint32_t m = 0; m < 256; ++m) {
+                s_covered.low[m] = times(source, m);
+                s_covered.high[m] = times(source >> 8, m);
+            }
+        }
+        return s_covered;
     }
 
 }
 
+// The source, times the coverage m, over the destination: d = s * m + d * (255 - m), each
+// product rounded. Neither sum can pass 255, so the channels stay apart.
 void blend_coverage(PixelSurface const& surface, Coverage const& coverage, PixelRect const& piece, std::uint32_t rgb)
 {
     PixelRect const area = intersect(piece, coverage.rect);
-    std::uint32_t const source = 0xFF000000u | rgb;
+    Covered const& source = covered(rgb);
+    std::uint32_t const opaque = 0xFF000000u | rgb;
     for (int y = area.y; y < area.y + area.cy; ++y) {
         unsigned char const* from = coverage.values.data()
             + static_cast<std::size_t>(y - coverage.rect.y) * coverage.stride + (area.x - coverage.rect.x);
         std::uint32_t* to = surface.row(y, area.x);
         for (int x = 0; x < area.cx; ++x) {
             std::uint32_t const m = from[x];
-            if (m == 255)
-                to[x] = source;
-            else if (m != 0)
-                to[x] = over(source, m, to[x]);
+            if (m == 255) {
+                to[x] = opaque;
+            } else if (m != 0) {
+                std::uint32_t const keep = 255 - m;
+                std::uint32_t const d = to[x];
+                to[x] = (times(d, keep) + source.low[m]) | ((times(d >> 8, keep) + source.high[m]) << 8);
+            }
         }
     }
 }

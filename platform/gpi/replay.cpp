@@ -120,6 +120,7 @@ void begin_replay(Space& space, PaintMemo* memo)
         && memo->size.cy == t.size.cy && memo->font == t.font && same_rects(memo->clip, t.clip);
     if (same) {
         r.last = std::move(memo->calls);
+        r.calls.reserve(r.last.size());
         r.mode = ReplayState::Mode::Matching;
     } else {
         r.mode = ReplayState::Mode::Drawing;

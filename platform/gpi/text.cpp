@@ -32,6 +32,37 @@ static bool reaches(Font const& font, unsigned char c, double x, RECTL const& cl
     return glyph->ink && x + glyph->ink_left - 1 < clip.xRight && x + glyph->ink_right + 1 > clip.xLeft;
 }
 
+// The glyphs of an ASCII line that reach the clip, laid out from the font's table as
+// glyph_run lays them out, glyph after glyph by advance; false when a character has no entry.
+static bool place_ascii(Font const& font, std::string_view bytes, LONG x, double dx, double dy, RECTL const& clip,
+    std::vector<cairo_glyph_t>& placed)
+{
+    double const reach_back = font.ascii_reach_back;
+    double gx = 0;
+    double gy = 0;
+    std::size_t i = 0;
+    for (; i < bytes.size(); ++i) {
+        Font::CharGlyph const* glyph = ascii_glyph(font, static_cast<unsigned char>(bytes[i]));
+        if (!glyph)
+            return false;
+        if (x + gx - reach_back - 1 >= clip.xRight)
+            break; // this glyph and the ones after it start too far right
+        if (glyph->ink && x + gx + glyph->ink_left - 1 < clip.xRight && x + gx + glyph->ink_right + 1 > clip.xLeft)
+            placed.push_back({ glyph->index, gx + dx, gy + dy });
+        gx += glyph->x_advance;
+        gy += glyph->y_advance;
+    }
+    for (; i < bytes.size(); ++i) {
+        if (!ascii_glyph(font, static_cast<unsigned char>(bytes[i])))
+            return false;
+    }
+    if (font.ascii_reach_back == reach_back)
+        return true;
+    // A character seen for the first time reaches further back: all over again.
+    placed.clear();
+    return place_ascii(font, bytes, x, dx, dy, clip, placed);
+}
+
 // Draws with the baseline's left end at window point (x, baseline), inside the clip (window
 // coordinates); glyphs that cannot reach it are left out.
 static void draw_run(
@@ -40,11 +71,14 @@ static void draw_run(
     if (bytes.empty())
         return;
     space.painter.glyphs(font, rgb, clip, [&](std::vector<cairo_glyph_t>& placed) {
-        GlyphRun const& run = glyph_run(font, bytes);
         Target const& t = space.target;
         double const dx = t.origin.x + x;
         double const dy = t.surface_cy - t.origin.y - baseline;
+        if (place_ascii(font, bytes, x, dx, dy, clip, placed))
+            return;
+        placed.clear();
         // Whole-pixel advances from a whole-pixel start: the sums are exact, as cairo's own are.
+        GlyphRun const& run = glyph_run(font, bytes);
         bool const one_per_byte = run.glyphs.size() == bytes.size();
         for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
             cairo_glyph_t glyph = run.glyphs[i];
@@ -69,9 +103,11 @@ struct Line {
 // Where WinDrawText's line ends: at the first line end, or with the text.
 static LONG line_end(std::string_view text)
 {
-    std::size_t end = 0;
-    while (end < text.size() && text[end] != '\r' && text[end] != '\n')
-        ++end;
+    std::size_t end = text.size();
+    if (auto const* cr = static_cast<char const*>(std::memchr(text.data(), '\r', end)))
+        end = static_cast<std::size_t>(cr - text.data());
+    if (auto const* lf = static_cast<char const*>(std::memchr(text.data(), '\n', end)))
+        end = static_cast<std::size_t>(lf - text.data());
     return static_cast<LONG>(end);
 }
 
@@ -142,7 +178,9 @@ static void draw_text_in(Space& space, Font const& font, std::string_view text, 
 {
     Line line;
     line_of(text, flags & DT_MNEMONIC, line);
-    POINTL at = place_line(font, rect, text_advance(font, line.text), flags);
+    // Only a line that is not left-aligned needs its width.
+    LONG const width = flags & (DT_CENTER | DT_RIGHT) ? text_advance(font, line.text) : 0;
+    POINTL at = place_line(font, rect, width, flags);
     RECTL const clip = columns ? intersect(rect, { columns->xLeft, rect.yBottom, columns->xRight, rect.yTop }) : rect;
     if (clip.xRight <= clip.xLeft || clip.yTop <= clip.yBottom)
         return;
@@ -190,40 +228,50 @@ struct LineChange {
 // glyph by advance. false when one is not, or when glyphs move.
 static bool ascii_change(Font const& font, std::string_view was, std::string_view now, LineChange& out)
 {
-    if (was.size() != now.size() || now.empty())
+    std::size_t const n = now.size();
+    if (was.size() != n || n == 0)
         return false;
+    std::size_t first = 0;
+    while (first < n && was[first] == now[first])
+        ++first;
+    std::size_t last = n;
+    while (last > first && was[last - 1] == now[last - 1])
+        --last;
+    // Up to the first difference, only the place where it starts; from the last one on,
+    // only that every character is in the table.
     double x = 0;
-    double last_was = 0;
-    double last_now = 0;
-    for (std::size_t i = 0; i < now.size(); ++i) {
-        auto const a = static_cast<unsigned char>(was[i]);
-        auto const b = static_cast<unsigned char>(now[i]);
-        Font::CharGlyph const* g = ascii_glyph(font, b);
+    double before_last = 0; // the advances summed as glyph_run sums them, all but the last
+    for (std::size_t i = 0; i < first; ++i) {
+        Font::CharGlyph const* g = ascii_glyph(font, static_cast<unsigned char>(now[i]));
         if (!g)
             return false;
-        if (a != b) {
-            Font::CharGlyph const* old = ascii_glyph(font, a);
-            if (!old)
-                return false;
-            // The glyphs after this one stay in place only if its advance does not change.
-            bool const last = i + 1 == now.size();
-            if (!last && (old->x_advance != g->x_advance || old->y_advance != g->y_advance))
-                return false;
-            if (old->ink)
-                add_ink(x, old->ink_left, old->ink_right, out.left, out.right);
-            if (g->ink)
-                add_ink(x, g->ink_left, g->ink_right, out.left, out.right);
-            last_was = old->x_advance;
-            last_now = g->x_advance;
-        }
+        before_last = x;
         x += g->x_advance;
     }
-    for (auto c : was) {
-        if (static_cast<unsigned char>(c) >= 0x80)
+    for (std::size_t i = first; i < last; ++i) {
+        Font::CharGlyph const* g = ascii_glyph(font, static_cast<unsigned char>(now[i]));
+        Font::CharGlyph const* old = ascii_glyph(font, static_cast<unsigned char>(was[i]));
+        if (!g || !old)
             return false;
+        // The glyphs after this one stay in place only if its advance does not change.
+        if (i + 1 < n && (old->x_advance != g->x_advance || old->y_advance != g->y_advance))
+            return false;
+        if (old->ink)
+            add_ink(x, old->ink_left, old->ink_right, out.left, out.right);
+        if (g->ink)
+            add_ink(x, g->ink_left, g->ink_right, out.left, out.right);
+        before_last = x;
+        x += g->x_advance;
     }
-    out.now_advance = static_cast<int>(std::ceil(x));
-    out.was_advance = static_cast<int>(std::ceil(x - last_now + last_was));
+    for (std::size_t i = last; i < n; ++i) {
+        Font::CharGlyph const* g = ascii_glyph(font, static_cast<unsigned char>(now[i]));
+        if (!g)
+            return false;
+        before_last = x;
+        x += g->x_advance;
+    }
+    out.now_advance = ceil_px(x);
+    out.was_advance = ceil_px(before_last + ascii_glyph(font, static_cast<unsigned char>(was[n - 1]))->x_advance);
     return true;
 }
 
