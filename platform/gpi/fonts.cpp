@@ -380,6 +380,17 @@ GlyphRun const& glyph_run(Font const& font, std::string_view bytes)
     return run;
 }
 
-int text_advance(Font const& font, std::string_view bytes) { return glyph_run(font, bytes).advance; }
+// An ASCII line is summed from the table as lay_out_ascii sums it, and is not kept.
+int text_advance(Font const& font, std::string_view bytes)
+{
+    double x = 0;
+    for (char c : bytes) {
+        Font::CharGlyph const* glyph = ascii_glyph(font, static_cast<unsigned char>(c));
+        if (!glyph)
+            return glyph_run(font, bytes).advance;
+        x += glyph->x_advance;
+    }
+    return ceil_px(x);
+}
 
 }
