@@ -94,6 +94,20 @@ void BM_Paint_SecondsTick(benchmark::State& state)
 }
 BENCHMARK(BM_Paint_SecondsTick)->Iterations(refreshes);
 
+// The seconds and a figure further on change together: the columns from one to the other.
+void BM_Paint_TwoFiguresChange(benchmark::State& state)
+{
+    Bar bar;
+    std::vector<std::string> lines;
+    for (int i = 0; i < refreshes; ++i)
+        lines.push_back(line_at(45296 + 3 * i, i % 2 ? "4095.9" : "4096.0"));
+    bar.refresh_once(lines.back());
+    std::size_t next = 0;
+    for (auto _ : state)
+        bar.refresh_once(lines[next++ % lines.size()]);
+}
+BENCHMARK(BM_Paint_TwoFiguresChange)->Iterations(refreshes);
+
 // A figure whose point moves: every glyph after it moves, and the whole line is drawn.
 void BM_Paint_GlyphsMove(benchmark::State& state)
 {
