@@ -11,6 +11,7 @@
 #include <cairo.h>
 #include <poll.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/statvfs.h>
 #include <time.h>
@@ -24,16 +25,23 @@ struct Meminfo {
 static struct Meminfo read_meminfo(void)
 {
     struct Meminfo m = { 0, 0, 0 };
+    struct {
+        char const* name;
+        double* mb;
+    } const wanted[]
+        = { { "MemAvailable:", &m.available }, { "SwapTotal:", &m.swap_total }, { "SwapFree:", &m.swap_free } };
     FILE* f = fopen("/proc/meminfo", "r");
     char line[256];
-    double kb;
-    while (f && fgets(line, sizeof line, f)) {
-        if (sscanf(line, "MemAvailable: %lf", &kb) == 1)
-            m.available = kb / 1024;
-        else if (sscanf(line, "SwapTotal: %lf", &kb) == 1)
-            m.swap_total = kb / 1024;
-        else if (sscanf(line, "SwapFree: %lf", &kb) == 1)
-            m.swap_free = kb / 1024;
+    int found = 0;
+    while (f && found < 3 && fgets(line, sizeof line, f)) {
+        for (int i = 0; i < 3; ++i) {
+            size_t n = strlen(wanted[i].name);
+            if (strncmp(line, wanted[i].name, n) == 0) {
+                *wanted[i].mb = strtod(line + n, NULL) / 1024;
+                ++found;
+                break;
+            }
+        }
     }
     if (f)
         fclose(f);
