@@ -22,6 +22,10 @@ RUNS=${ORVEL_END_RUNS:-1}
 PROMPT_MS=600
 GRACE_MS=1500
 FSYNC_MS=500
+# With the slow disk an end that waits the whole grace after the save takes at least 2000 ms;
+# one whose grace runs while it saves takes the save's 1000 ms and what a busy machine (or a
+# sanitizer build, 1690 ms seen) adds to it.
+SLOW_DISK_MS=1900
 READER_PIDS=()
 
 frozen=()
@@ -158,6 +162,7 @@ one_case() {
         check_pop
         wait_until 10 connected "$POP_PORT" || fail "$label: the check never connected"
         bound=$GRACE_MS
+        [[ $extra == hang-slow-disk ]] && bound=$SLOW_DISK_MS
         ;;
     esac
     if [[ $extra == reader ]]; then
