@@ -1,5 +1,5 @@
 // Pixels: a cairo image surface per window that the core draws into, and shared-memory
-// buffers that commits copy it into. A commit waits for the frame callback of the one
+// buffers that commits copy it into. A new buffer waits for the frame callback of the one
 // before, and a flush with nothing drawn commits nothing.
 #include "base/trace.h"
 #include "display/wayland/backend.h"
@@ -178,16 +178,19 @@ Buffer* Backend::free_buffer(TopWindow& window)
 
 void Backend::commit(TopWindow& window)
 {
-    if (!window.shown || !window.configured || window.frame || !window.surface)
+    if (!window.shown || !window.configured || !window.surface)
         return;
     if (window.layer && !m_buttons && moved_to_other_output(window)) {
         // A layer surface lives on one output: on another it is made anew there, once the
-        // drag that took it there has ended.
+        // drag that took it there has ended. A surface dragged off its output gets no frame
+        // callbacks, so this cannot wait for one.
         drop_role(window);
         make_role(window);
         return;
     }
-    bool const draw = !window.damage.empty() || !window.attached;
+    // Only a new buffer waits for the last one's frame: a move alone is committed at once,
+    // since the frame of a surface the compositor does not show may never come.
+    bool const draw = !window.frame && (!window.damage.empty() || !window.attached);
     if (!draw && !window.properties_dirty && !window.ack_pending)
         return;
     if (window.ack_pending) {
