@@ -42,17 +42,18 @@ start_sway() {
 output HEADLESS-1 mode ${SCREEN_W}x${SCREEN_H} position 0 0
 default_border none
 focus_follows_mouse no
+xwayland disable
 EOF2
     chmod 644 "$WORK/sway/config"
     "${SWAY_USER[@]}" env -i PATH="$PATH" HOME="$RUN" XDG_RUNTIME_DIR="$RUN" WLR_BACKENDS=headless \
         WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 sway --config "$WORK/sway/config" \
-        >"$WORK/sway.log" 2>&1 &
+        >"$ARTIFACTS/sway.log" 2>&1 &
     SWAY_PID=$!
     x11_pids+=("$SWAY_PID")
     if ! wait_until 20 sway_ready; then
         if process_gone "$SWAY_PID"; then
             echo "SKIP: sway cannot run here:" >&2
-            tail -n 5 "$WORK/sway.log" >&2
+            tail -n 5 "$ARTIFACTS/sway.log" >&2
             exit $SKIP
         fi
         fail "sway started but offers no socket"
@@ -76,10 +77,14 @@ park_cursor() {
     pointer move $((SCREEN_W - 14)) $((SCREEN_H / 3))
 }
 
+# Both sockets are this sway's own: the IPC one carries its process id (setpriv and env exec
+# it in place), and it answers on them.
 sway_ready() {
-    [[ -S "$RUN/wayland-1" ]] || return 1
-    SWAYSOCK=$(ls "$RUN"/sway-ipc.*.sock 2>/dev/null | head -n 1)
-    [[ -n "$SWAYSOCK" ]] && as_sway swaymsg -t get_outputs >/dev/null 2>&1
+    local uid
+    uid=$(id -u "$([[ "$(id -u)" == 0 ]] && echo nobody || id -un)")
+    SWAYSOCK=$RUN/sway-ipc.$uid.$SWAY_PID.sock
+    [[ -S "$RUN/wayland-1" && -S "$SWAYSOCK" ]] && ! process_gone "$SWAY_PID" &&
+        as_sway swaymsg -t get_outputs >/dev/null 2>&1
 }
 
 seat_has_pointer() {
@@ -156,7 +161,7 @@ pointer() {
 # at X,Y if it followed the pointer exactly.
 drag_bar_to() {
     local to_x=$1 to_y=$2 steps=12 i
-    bar_geometry || fail "no bar to drag"
+    wait_until 5 bar_geometry || fail "no bar to drag"
     local grab_x=$((GX + 10)) grab_y=$((GY + GH / 2))
     pointer move "$grab_x" "$grab_y"
     pointer press 1

@@ -21,9 +21,9 @@ x=$GX y=$GY w=$GW h=$GH
 cp "$SHOT" "$ARTIFACTS/titled.png"
 
 # The minimise button is the title bar's right end.
+# The menu's opening shows that the bar has handled the click before it.
 click 1 $((x + w - 10)) $((y + 8))
-sleep 0.5
-bar_at "$x" "$y" || fail "the bar left the output after minimise"
 click 2 $((x + 30)) $((y + h - plain_h / 2))
 wait_for_menu "$h"
+[[ "$GX,$GY" == "$x,$y" ]] || fail "the bar left $x,$y after minimise: at $GX,$GY"
 note "PASS"
