@@ -32,6 +32,8 @@ note() {
 x11_cleanup() {
     local i
     for ((i = ${#x11_pids[@]} - 1; i >= 0; i--)); do
+        # One that ended before may have left its id to another test's process.
+        own_child "${x11_pids[i]}" || continue
         kill "${x11_pids[i]}" 2>/dev/null || true
         # A bar that is already closing absorbs further signals.
         wait_until 5 process_gone "${x11_pids[i]}" || kill -KILL "${x11_pids[i]}" 2>/dev/null || true
@@ -156,6 +158,10 @@ wait_for_exit() {
     wait_until "$timeout" process_gone "$pid" || fail "process $pid still running after ${timeout}s"
     EXIT_STATUS=0
     wait "$pid" 2>/dev/null || EXIT_STATUS=$?
+}
+
+own_child() {
+    [[ "$(ps -o ppid= -p "$1" 2>/dev/null | tr -d ' ')" == "$$" ]]
 }
 
 process_gone() {
