@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The arrows point down. The program sees only the platform's public headers and the
-# standard library (and, in mail/, the socket interface); each platform box includes only
+# standard library (and, in app/mail/, the socket interface); each platform box includes only
 # the boxes below it; X, cairo and fontconfig stay in the boxes that own them.
 set -euo pipefail
-top=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
+top=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
 cd "$top"
 fail=0
 report() { echo "$1"; fail=1; }
@@ -66,7 +66,7 @@ while IFS= read -r line; do
   file=${line%%:*}
   box=$(box_of "${file#platform/}")
   inc=$(included "$line")
-  [ -e "platform/include/$inc" ] && continue
+  [ -e "$top/platform/include/$inc" ] && continue
   target=$(box_of "$inc")
   case "$target" in
     shell|status|bar|mail|notebook|resources) report "platform includes the program: $line"; continue ;;
@@ -93,6 +93,9 @@ while IFS= read -r line; do
 done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<' platform --include='*.cpp' --include='*.h' || true)
 
 # ---- The program ----------------------------------------------------------------------
+# Its folders are under app/, which is also where its includes are found from; a tree
+# without app/ has no program to check.
+cd "$top/app" 2>/dev/null || { [ $fail -eq 0 ] && echo "1 passed, 0 failed: arrows point down"; exit $fail; }
 app_dirs="shell status bar mail notebook resources"
 # The BSD socket interface the mail check is written against, and TLS over it.
 mail_headers="sys/socket.h sys/types.h netinet/in.h netinet/tcp.h arpa/inet.h netdb.h poll.h unistd.h fcntl.h errno.h dlfcn.h"
@@ -100,7 +103,7 @@ mail_libraries="openssl/"
 
 while IFS= read -r line; do
   inc=$(included "$line")
-  [ -e "platform/include/$inc" ] && continue
+  [ -e "$top/platform/include/$inc" ] && continue
   case "$inc" in
     shell/*|status/*|bar/*|mail/*|notebook/*|resources/*) ;;
     *) report "program includes a platform internal: $line" ;;
@@ -119,7 +122,7 @@ done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<' $app_dirs ||
 # The mail check stands on its own helpers: of the program, it reads only the settings it checks.
 while IFS= read -r line; do
   inc=$(included "$line")
-  [ -e "platform/include/$inc" ] && continue
+  [ -e "$top/platform/include/$inc" ] && continue
   case "$inc" in
     mail/pop3/*|mail/pop_settings.h) ;;
     *) report "mail check includes the program: $line" ;;
