@@ -384,3 +384,43 @@ find_gallery() {
     WID=$(xdotool search --onlyvisible --name '^Gallery$' 2>/dev/null | head -n 1)
     [[ -n "$WID" ]]
 }
+
+# Pictures are waited for, never assumed taken. CAPTURE is a function that saves
+# $ARTIFACTS/NAME.png of what the test looks at.
+# settle CAPTURE NAME [BEFORE]: the picture once two looks in a row agree and, given BEFORE,
+# once it differs from that picture: what a key does is waited for (up to 10 s).
+settle() {
+    wait_until 10 picture_settled "$@" || true
+}
+
+picture_settled() {
+    local capture=$1 now=$ARTIFACTS/$2.png next=$ARTIFACTS/$2.next.png
+    "$capture" "$2.next"
+    if [[ -f "$now" ]] && cmp -s "$now" "$next"; then
+        rm -f "$next"
+        [[ -z "${3:-}" ]] || ! cmp -s "$ARTIFACTS/$3.png" "$now"
+        return
+    fi
+    mv "$next" "$now"
+    return 1
+}
+
+# settle_drawn CAPTURE NAME: the first settled picture that is drawn: a window not yet drawn
+# shows what lies behind it, one plain colour.
+settle_drawn() {
+    wait_until 10 picture_drawn "$1" "$2" || true
+}
+
+picture_drawn() {
+    picture_settled "$1" "$2" "" && (($(convert "$ARTIFACTS/$2.png" -format %k info:) >= 8))
+}
+
+# settle_again CAPTURE NAME EXPECTED: the picture once it is EXPECTED again (up to 10 s).
+settle_again() {
+    wait_until 10 picture_again "$@" || true
+}
+
+picture_again() {
+    "$1" "$2"
+    cmp -s "$ARTIFACTS/$3.png" "$ARTIFACTS/$2.png"
+}

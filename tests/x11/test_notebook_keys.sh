@@ -13,43 +13,10 @@ shot() {
     import -window root -crop "${GW}x${GH}+${GX}+${GY}" +repage "$ARTIFACTS/$1.png"
 }
 
-# capture NAME [BEFORE]: the picture once two looks in a row agree and, given BEFORE, once it
-# differs from that picture: what a key does is waited for (up to 10 s), never assumed done.
-capture() {
-    wait_until 10 settled "$1" "${2:-}" || true
-}
-
-settled() {
-    local now=$ARTIFACTS/$1.png next=$ARTIFACTS/$1.next.png
-    shot "$1.next"
-    if [[ -f "$now" ]] && cmp -s "$now" "$next"; then
-        rm -f "$next"
-        [[ -z "$2" ]] || ! cmp -s "$ARTIFACTS/$2.png" "$now"
-        return
-    fi
-    mv "$next" "$now"
-    return 1
-}
-
-# first_picture NAME: the window's first settled picture that is drawn: a window not yet
-# drawn shows the black root through it, one colour.
-first_picture() {
-    wait_until 10 drawn "$1" || true
-}
-
-drawn() {
-    settled "$1" "" && (($(convert "$ARTIFACTS/$1.png" -format %k info:) >= 8))
-}
-
-# again NAME EXPECTED: the picture once it is EXPECTED again (up to 10 s).
-again() {
-    wait_until 10 same_again "$1" "$2" || true
-}
-
-same_again() {
-    shot "$1"
-    cmp -s "$ARTIFACTS/$2.png" "$ARTIFACTS/$1.png"
-}
+# The gallery's picture, waited for as lib.sh's settle does.
+capture() { settle shot "$@"; }
+first_picture() { settle_drawn shot "$1"; }
+again() { settle_again shot "$@"; }
 
 # With no window manager the keys go to the window under the pointer.
 xdotool mousemove $((GX + GW / 2)) $((GY + 40)) sleep 0.2

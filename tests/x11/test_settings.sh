@@ -19,38 +19,10 @@ dialog_gone() { ! find_dialog; }
 capture_dialog() {
     import -window "$DLG" "$ARTIFACTS/$1.png" 2>/dev/null || fail "no capture of $1"
 }
-# settled_dialog NAME [BEFORE]: the dialog's picture once two looks in a row agree and, given
-# BEFORE, once it differs from that picture: a key's effect is waited for (up to 10 s).
-settled_dialog() {
-    wait_until 10 dialog_settled "$1" "${2:-}" || true
-}
-dialog_settled() {
-    local now=$ARTIFACTS/$1.png next=$ARTIFACTS/$1.next.png
-    capture_dialog "$1.next"
-    if [[ -f "$now" ]] && cmp -s "$now" "$next"; then
-        rm -f "$next"
-        [[ -z "$2" ]] || ! cmp -s "$ARTIFACTS/$2.png" "$now"
-        return
-    fi
-    mv "$next" "$now"
-    return 1
-}
-# first_dialog_picture NAME: the dialog's first settled picture that is drawn: one not yet
-# drawn shows what lies behind it, a plain colour here.
-first_dialog_picture() {
-    wait_until 10 dialog_drawn "$1" || true
-}
-dialog_drawn() {
-    dialog_settled "$1" "" && (($(convert "$ARTIFACTS/$1.png" -format %k info:) >= 8))
-}
-# dialog_again NAME EXPECTED: the dialog's picture once it is EXPECTED again (up to 10 s).
-dialog_again() {
-    wait_until 10 dialog_same_again "$1" "$2" || true
-}
-dialog_same_again() {
-    capture_dialog "$1"
-    cmp -s "$ARTIFACTS/$2.png" "$ARTIFACTS/$1.png"
-}
+# The dialog's picture, waited for as lib.sh's settle does.
+settled_dialog() { settle capture_dialog "$@"; }
+first_dialog_picture() { settle_drawn capture_dialog "$1"; }
+dialog_again() { settle_again capture_dialog "$@"; }
 bar_width() {
     frame_geometry "$WID"
     echo "$GW"
