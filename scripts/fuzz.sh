@@ -20,8 +20,10 @@ fi
 targets=("$@")
 [[ ${#targets[@]} -gt 0 ]] || targets=("${all[@]}")
 
-CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_FUZZ=ON \
-  -DORVEL_TESTS=OFF -DORVEL_BENCH=OFF >/dev/null
+# C too: the fuzzing flags reach every compile, the generated Wayland bindings' as well; the
+# targets need no Wayland backend, so it is left out.
+CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_FUZZ=ON \
+  -DORVEL_WAYLAND=OFF -DORVEL_TESTS=OFF -DORVEL_BENCH=OFF >/dev/null
 cmake --build "$build" --target "${targets[@]}"
 
 export LSAN_OPTIONS=suppressions=$top/fuzz/lsan.supp
