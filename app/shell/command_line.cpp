@@ -10,9 +10,9 @@
 static constexpr char Usage[] = "usage: orvel [--help | --version]\n";
 
 static constexpr char Help[] = "\n"
-                               "A small floating status bar for the X11 desktop: the date, the time, free memory,\n"
-                               "swap, up time, free disk space and new mail in one line. Everything else is set in\n"
-                               "its Settings notebook (right button on the bar, then Settings).\n"
+                               "A small floating status bar for X11 and Wayland desktops: the date, the time, free\n"
+                               "memory, swap, up time, free disk space and new mail in one line. Everything else is\n"
+                               "set in its Settings notebook (right button on the bar, then Settings).\n"
                                "\n"
                                "  --help     show this help and exit\n"
                                "  --version  show the version and exit\n"
