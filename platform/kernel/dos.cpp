@@ -369,10 +369,10 @@ APIRET collect_bounded(PCSZ search, ULONG attributes, std::vector<kernel::FileEn
         if (auto rc = k.find_file_at_once(search, entry))
             return found_one(*rc, entry, attributes, out);
     }
-    std::string spec = search;
-    auto answer = queries.ask(k, { k.serial(), spec, attributes }, [spec, attributes](kernel::Kernel& asked) {
+    std::string pattern = search;
+    auto answer = queries.ask(k, { k.serial(), pattern, attributes }, [pattern, attributes](kernel::Kernel& asked) {
         FindAnswer result {};
-        result.rc = collect(asked, spec.c_str(), attributes, result.entries);
+        result.rc = collect(asked, pattern.c_str(), attributes, result.entries);
         return result;
     });
     if (!answer.value || (!answer.fresh && !one_file))

@@ -411,10 +411,10 @@ void Backend::arm_repeat(std::uint32_t key, std::uint32_t time)
     m_repeat_key = key;
     m_repeat_time = time;
     auto const to_timespec = [](long ms) { return timespec { ms / 1000, (ms % 1000) * 1000000 }; };
-    itimerspec spec {};
-    spec.it_value = to_timespec(std::max(1, m_repeat_delay));
-    spec.it_interval = to_timespec(std::max(1L, 1000L / m_repeat_rate));
-    timerfd_settime(m_repeat_timer, 0, &spec, nullptr);
+    itimerspec schedule {};
+    schedule.it_value = to_timespec(std::max(1, m_repeat_delay));
+    schedule.it_interval = to_timespec(std::max(1L, 1000L / m_repeat_rate));
+    timerfd_settime(m_repeat_timer, 0, &schedule, nullptr);
 }
 
 void Backend::stop_repeat()
@@ -422,8 +422,8 @@ void Backend::stop_repeat()
     m_repeat_key = 0;
     if (m_repeat_timer < 0)
         return;
-    itimerspec spec {};
-    timerfd_settime(m_repeat_timer, 0, &spec, nullptr);
+    itimerspec disarmed {};
+    timerfd_settime(m_repeat_timer, 0, &disarmed, nullptr);
 }
 
 void Backend::repeat_due()
