@@ -34,6 +34,13 @@ as_sway() {
         SWAYSOCK="$SWAYSOCK" "$@"
 }
 
+# as_sway_exec COMMAND...: as_sway in place of the calling shell: `(as_sway_exec CLIENT) &`
+# leaves the client's own process id in $!, for a test that ends the client itself.
+as_sway_exec() {
+    exec "${SWAY_USER[@]}" env HOME="$RUN" XDG_RUNTIME_DIR="$RUN" WAYLAND_DISPLAY=wayland-1 \
+        SWAYSOCK="$SWAYSOCK" "$@"
+}
+
 # start_sway: a headless sway with one 1024x768 output and a pointer device plugged in.
 start_sway() {
     mkdir -p "$WORK/sway"
