@@ -19,6 +19,7 @@
 #include <wayland-client.h>
 #include <wayland-cursor.h>
 #include <wlr-layer-shell-unstable-v1-client.h>
+#include <xdg-activation-v1-client.h>
 #include <xdg-output-unstable-v1-client.h>
 #include <xdg-shell-client.h>
 #include <xkbcommon/xkbcommon.h>
@@ -113,7 +114,7 @@ public:
     void set_title(TopLevel, std::string const&) override;
     void set_icon(TopLevel, Image const&) override { }
     void set_keep_above(TopLevel, bool) override;
-    void activate(TopLevel) override { }
+    void activate(TopLevel) override;
     void set_focusable(TopLevel, bool) override;
 
     cairo_surface_t* surface(TopLevel) override;
@@ -160,6 +161,9 @@ public:
     void send_clipboard(char const* mime, int fd);
     void source_cancelled(wl_data_source*);
 
+    // activation.cpp
+    void activation_token(xdg_activation_token_v1*, char const* token);
+
     xdg_wm_base* wm_base() const { return m_wm_base; }
 
 private:
@@ -194,6 +198,9 @@ private:
     void forget_offer(wl_data_offer*);
     void read_paste();
     void end_paste();
+
+    // activation.cpp
+    void drop_activations();
 
     // input.cpp
     void listen_to_seat();
@@ -250,6 +257,9 @@ private:
     std::int32_t m_repeat_delay { 600 };
     std::uint32_t m_repeat_key { 0 };
     std::uint32_t m_repeat_time { 0 };
+
+    xdg_activation_v1* m_activation { nullptr };
+    std::map<xdg_activation_token_v1*, TopLevel> m_activations; // asked for, not yet issued
 
     wl_data_device_manager* m_data_manager { nullptr };
     wl_data_device* m_data_device { nullptr };

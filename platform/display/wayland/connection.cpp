@@ -158,6 +158,8 @@ void Backend::destroy_globals()
         if (proxy)
             wl_proxy_destroy(reinterpret_cast<wl_proxy*>(proxy));
     };
+    drop_activations();
+    destroy(m_activation);
     destroy(m_data_manager);
     destroy(m_output_manager);
     destroy(m_layer_shell);
@@ -187,6 +189,8 @@ void Backend::global(wl_registry* registry, std::uint32_t name, char const* inte
             bind_xdg_output(output);
     } else if (which == wl_output_interface.name)
         add_output(name, version);
+    else if (which == xdg_activation_v1_interface.name)
+        m_activation = bind<xdg_activation_v1>(registry, name, &xdg_activation_v1_interface, version, 1);
     else if (which == wl_data_device_manager_interface.name)
         m_data_manager = bind<wl_data_device_manager>(registry, name, &wl_data_device_manager_interface, version, 3);
     else if (which == wl_seat_interface.name && !m_seat) {
