@@ -37,7 +37,9 @@ previous=$ARTIFACTS/page1.png
 for page in 2 3; do
     keys -M ctrl -k Next -m ctrl
     turned() {
-        bar_geometry && capture_dialog "page$page" && ! cmp -s "$previous" "$ARTIFACTS/page$page.png"
+        # Pixels compared, not files: each PNG carries the time it was written.
+        bar_geometry && capture_dialog "page$page" &&
+            ! compare -metric AE "$previous" "$ARTIFACTS/page$page.png" null: 2>/dev/null
     }
     wait_until 5 turned || fail "Ctrl+PgDn did not turn to page $page"
     previous=$ARTIFACTS/page$page.png
