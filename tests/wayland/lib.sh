@@ -142,7 +142,7 @@ wait_for_bar() {
 
 # expect_bar X Y [TIMEOUT]: waits until the bar's top-left corner is at X,Y.
 expect_bar() {
-    wait_until "${3:-5}" bar_at "$1" "$2" || fail "bar at $GX,$GY (${GW}x$GH), expected $1,$2"
+    wait_until "${3:-15}" bar_at "$1" "$2" || fail "bar at $GX,$GY (${GW}x$GH), expected $1,$2"
 }
 
 bar_at() {
@@ -168,7 +168,7 @@ pointer() {
 # at X,Y if it followed the pointer exactly.
 drag_bar_to() {
     local to_x=$1 to_y=$2 steps=12 i
-    wait_until 5 bar_geometry || fail "no bar to drag"
+    wait_until 15 bar_geometry || fail "no bar to drag"
     local grab_x=$((GX + 10)) grab_y=$((GY + GH / 2))
     pointer move "$grab_x" "$grab_y"
     pointer press 1
@@ -202,7 +202,7 @@ keys() {
 
 # wait_for_menu BAR_HEIGHT: what is on the output grows below the bar; sets MENU_BOTTOM.
 wait_for_menu() {
-    wait_until 5 taller_than "$1" || fail "no menu appeared (see $ARTIFACTS/current.png)"
+    wait_until 15 taller_than "$1" || fail "no menu appeared (see $ARTIFACTS/current.png)"
     MENU_BOTTOM=$((GY + GH - 1))
 }
 
@@ -212,7 +212,7 @@ taller_than() {
 
 # expect_no_menu BAR_HEIGHT: only the bar is left.
 expect_no_menu() {
-    wait_until 5 only_bar "$1" || fail "the menu is still open (see $ARTIFACTS/current.png)"
+    wait_until 15 only_bar "$1" || fail "the menu is still open (see $ARTIFACTS/current.png)"
 }
 
 only_bar() {

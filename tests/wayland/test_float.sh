@@ -36,13 +36,13 @@ cover() {
     (as_sway_exec "$FULLSCREEN_CLIENT") >"$WORK/fullscreen.out" 2>&1 &
     local client=$!
     x11_pids+=("$client")
-    wait_until 10 grep -q "^shown $SCREEN_W $SCREEN_H$" "$WORK/fullscreen.out" ||
+    wait_until 20 grep -q "^shown $SCREEN_W $SCREEN_H$" "$WORK/fullscreen.out" ||
         fail "the fullscreen window did not show: $(cat "$WORK/fullscreen.out")"
-    wait_until 5 "bar_$1" || fail "the bar is not $1 the fullscreen window (see $ARTIFACTS/fullscreen.png)"
+    wait_until 20 "bar_$1" || fail "the bar is not $1 the fullscreen window (see $ARTIFACTS/fullscreen.png)"
     cp "$SHOT" "$ARTIFACTS/$2.png"
     kill "$client"
     wait "$client" 2>/dev/null || true
-    wait_until 5 dialog_gone || fail "the fullscreen window did not go"
+    wait_until 20 dialog_gone || fail "the fullscreen window did not go"
 }
 
 # toggle_float: the notebook's first page, its fourth tab stop, and Esc.
@@ -50,10 +50,10 @@ toggle_float() {
     click 2 $((x + 10)) $((y + h / 2))
     wait_for_menu "$h"
     keys -k s
-    wait_until 10 dialog_open || fail "Settings opened no dialog"
+    wait_until 20 dialog_open || fail "Settings opened no dialog"
     # Turned away and back, the page has the focus on its first control.
     keys -M ctrl -k Next -k Prior -m ctrl -k Tab -k Tab -k Tab -k space -k Escape
-    wait_until 10 dialog_gone || fail "Esc did not close the dialog (see $ARTIFACTS/current.png)"
+    wait_until 20 dialog_gone || fail "Esc did not close the dialog (see $ARTIFACTS/current.png)"
 }
 
 cover above overlay

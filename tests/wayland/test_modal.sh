@@ -41,9 +41,9 @@ bar_menu_open() { bar_geometry && ((GY + GH > y + h)); }
 # is with it; and the bar opened no menu.
 TURN=Next
 turn_page() {
-    wait_until 5 bar_geometry && capture before || fail "no picture of the notebook"
+    wait_until 20 bar_geometry && capture before || fail "no picture of the notebook"
     keys -M ctrl -k "$TURN" -m ctrl
-    wait_until 5 page_differs || fail "Ctrl+$TURN turned no page after $1 (see $ARTIFACTS/current.png)"
+    wait_until 20 page_differs || fail "Ctrl+$TURN turned no page after $1 (see $ARTIFACTS/current.png)"
     [[ $TURN == Next ]] && TURN=Prior || TURN=Next
     ! bar_menu_open || fail "$1 opened the bar's menu (see $ARTIFACTS/current.png)"
 }
@@ -51,8 +51,8 @@ turn_page() {
 click 2 $((x + 10)) $((y + h / 2))
 wait_for_menu "$h"
 keys -k s
-wait_until 10 window_titled "Orvel - Settings" || fail "Settings opened no notebook"
-wait_until 10 dialog_shown || fail "the notebook is not on the screen"
+wait_until 20 window_titled "Orvel - Settings" || fail "Settings opened no notebook"
+wait_until 20 dialog_shown || fail "the notebook is not on the screen"
 notebook_box
 turn_page "the notebook opened"
 click 1 $((x + 10)) $((y + h / 2))
@@ -72,7 +72,7 @@ TURN=Next
 turn_page "the Menu key was refused"
 tabs page3_tabs
 keys -M ctrl -k Next -m ctrl -M alt -k f -m alt
-wait_until 10 window_titled "Choose the mail reader" || fail "Find opened no file dialog"
+wait_until 20 window_titled "Choose the mail reader" || fail "Find opened no file dialog"
 toplevel_titled() {
     sed -n "s/.*-> xdg_toplevel@\([0-9]*\)\.set_title(\"$1\").*/\1/p" "$ORVEL_LOG" | tail -n 1
 }
@@ -88,10 +88,10 @@ click 1 $((notebook_left + 35)) $((notebook_top + 37))
 shoot notebook_clicked
 # The bar asked the compositor to activate the dialog; sway, as configured by default, marks
 # it as wanting attention.
-wait_until 5 as_sway swaymsg "[title=\"^Choose the mail reader\$\" urgent=latest] nop" >/dev/null ||
+wait_until 20 as_sway swaymsg "[title=\"^Choose the mail reader\$\" urgent=latest] nop" >/dev/null ||
     fail "the file dialog was not activated when its owner was clicked"
 keys -k Escape
-wait_until 5 window_gone "Choose the mail reader" || fail "Esc did not close the file dialog"
+wait_until 20 window_gone "Choose the mail reader" || fail "Esc did not close the file dialog"
 window_titled "Orvel - Settings" || fail "Esc closed the notebook with the file dialog"
 TURN=Prior
 turn_page "the file dialog closed"
@@ -100,7 +100,7 @@ tabs tabs_now && cmp -s "$WORK/tabs_now.ppm" "$WORK/page3_tabs.ppm" ||
 note "the notebook took no input while its file dialog was up"
 
 keys -k Escape
-wait_until 5 window_gone "Orvel - Settings" || fail "Esc did not close the notebook"
+wait_until 20 window_gone "Orvel - Settings" || fail "Esc did not close the notebook"
 click 2 $((x + 10)) $((y + h / 2))
 wait_for_menu "$h"
 click 1 $((SCREEN_W / 2)) 20

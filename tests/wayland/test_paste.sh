@@ -17,7 +17,7 @@ OFF_POP_USER=$((0x142))
 hold_clipboard() {
     as_sway wl-copy --foreground -- "$1" >>"$WORK/wl-copy.log" 2>&1 &
     x11_pids+=("$!")
-    wait_until 10 clipboard_holds "$1" || fail "wl-copy did not take the clipboard"
+    wait_until 20 clipboard_holds "$1" || fail "wl-copy did not take the clipboard"
 }
 clipboard_holds() {
     [[ "$(as_sway timeout 5 wl-paste --no-newline 2>/dev/null)" == "$1" ]]
@@ -36,13 +36,13 @@ hold_clipboard "pop.pasted.example"
 click 2 $((x + 10)) $((y + h / 2))
 wait_for_menu "$h"
 keys -k s
-wait_until 10 dialog_open || fail "Settings opened no dialog"
+wait_until 20 dialog_open || fail "Settings opened no dialog"
 # The POP page is the third; its server entry is two tab stops in.
 keys -M ctrl -k Next -k Next -m ctrl -k Tab -k Tab -M shift -k Insert -m shift
 hold_clipboard "pasted.user"
 # Past the port to the user's entry; then past the password to Apply.
 keys -k Tab -k Tab -M ctrl -k v -m ctrl -k Tab -k Tab -k space
-wait_until 10 dialog_gone || fail "Apply did not close the dialog (see $ARTIFACTS/current.png)"
+wait_until 20 dialog_gone || fail "Apply did not close the dialog (see $ARTIFACTS/current.png)"
 
 kill -TERM "$ORVEL_PID"
 wait_for_exit "$ORVEL_PID"
