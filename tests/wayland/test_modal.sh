@@ -69,7 +69,7 @@ note "the bar took no input while the notebook was up"
 # The file dialog: the notebook's Find button on its Mailer page, two pages on. The requests
 # the bar made (WAYLAND_DEBUG) name the notebook as the dialog's parent.
 TURN=Next
-turn_page "the Menu key was refused"
+turn_page "its pages turned"
 tabs page3_tabs
 keys -M ctrl -k Next -m ctrl -M alt -k f -m alt
 wait_until 20 window_titled "Choose the mail reader" || fail "Find opened no file dialog"
