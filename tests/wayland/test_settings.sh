@@ -37,9 +37,7 @@ previous=$ARTIFACTS/page1.png
 for page in 2 3; do
     keys -M ctrl -k Next -m ctrl
     turned() {
-        # Pixels compared, not files: each PNG carries the time it was written.
-        bar_geometry && capture_dialog "page$page" &&
-            ! compare -metric AE "$previous" "$ARTIFACTS/page$page.png" null: 2>/dev/null
+        bar_geometry && capture_dialog "page$page" && ! same_picture "$previous" "$ARTIFACTS/page$page.png"
     }
     wait_until 5 turned || fail "Ctrl+PgDn did not turn to page $page"
     previous=$ARTIFACTS/page$page.png

@@ -387,6 +387,12 @@ find_gallery() {
 
 # Pictures are waited for, never assumed taken. CAPTURE is a function that saves
 # $ARTIFACTS/NAME.png of what the test looks at.
+# same_picture A B: the two pictures have the same size and pixels. Files are not compared:
+# each PNG carries the second it was written in.
+same_picture() {
+    [[ -f "$1" && -f "$2" ]] && cmp -s <(convert "$1" pam:- 2>/dev/null) <(convert "$2" pam:- 2>/dev/null)
+}
+
 # settle CAPTURE NAME [BEFORE]: the picture once two looks in a row agree and, given BEFORE,
 # once it differs from that picture: what a key does is waited for (up to 10 s).
 settle() {
@@ -396,9 +402,9 @@ settle() {
 picture_settled() {
     local capture=$1 now=$ARTIFACTS/$2.png next=$ARTIFACTS/$2.next.png
     "$capture" "$2.next"
-    if [[ -f "$now" ]] && cmp -s "$now" "$next"; then
+    if same_picture "$now" "$next"; then
         rm -f "$next"
-        [[ -z "${3:-}" ]] || ! cmp -s "$ARTIFACTS/$3.png" "$now"
+        [[ -z "${3:-}" ]] || ! same_picture "$ARTIFACTS/$3.png" "$now"
         return
     fi
     mv "$next" "$now"
@@ -422,5 +428,5 @@ settle_again() {
 
 picture_again() {
     "$1" "$2"
-    cmp -s "$ARTIFACTS/$3.png" "$ARTIFACTS/$2.png"
+    same_picture "$ARTIFACTS/$3.png" "$ARTIFACTS/$2.png"
 }

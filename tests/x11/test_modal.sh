@@ -19,7 +19,7 @@ iconic() { [[ "$(wm_state)" == Iconic ]]; }
 viewable() { xwininfo -id "$DLG" | grep -q "IsViewable"; }
 shown() { [[ "$(wm_state)" == Normal ]] && viewable; }
 capture() { import -window "$DLG" "$WORK/page.png" 2>/dev/null; }
-page_differs() { capture && ! cmp -s "$WORK/page.png" "$WORK/before.png"; }
+page_differs() { capture && ! same_picture "$WORK/page.png" "$WORK/before.png"; }
 
 # turn_page WHAT: Ctrl+PgDn, or Ctrl+PgUp back, must turn the notebook's page, so the
 # keyboard is with it; the page shown is the new reference.

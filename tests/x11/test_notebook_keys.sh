@@ -27,11 +27,11 @@ xdotool key ctrl+Next
 capture page2 page1
 xdotool key ctrl+Next
 capture page3 page2
-cmp -s "$ARTIFACTS/page1.png" "$ARTIFACTS/page2.png" && fail "Ctrl+PgDn did not turn the page"
-cmp -s "$ARTIFACTS/page2.png" "$ARTIFACTS/page3.png" && fail "a second Ctrl+PgDn did not turn the page"
+same_picture "$ARTIFACTS/page1.png" "$ARTIFACTS/page2.png" && fail "Ctrl+PgDn did not turn the page"
+same_picture "$ARTIFACTS/page2.png" "$ARTIFACTS/page3.png" && fail "a second Ctrl+PgDn did not turn the page"
 xdotool key ctrl+Prior
 again back page2
-cmp -s "$ARTIFACTS/page2.png" "$ARTIFACTS/back.png" || fail "Ctrl+PgUp did not turn back to the second page"
+same_picture "$ARTIFACTS/page2.png" "$ARTIFACTS/back.png" || fail "Ctrl+PgUp did not turn back to the second page"
 xdotool key Escape
 wait_for_exit "$GALLERY_PID" 10
 cat "$OUT"

@@ -43,7 +43,7 @@ first_dialog_picture page1
 for page in 2 3 4 5; do
     xdotool key ctrl+Next
     settled_dialog "page$page" "page$((page - 1))"
-    if cmp -s "$ARTIFACTS/page$((page - 1)).png" "$ARTIFACTS/page$page.png"; then
+    if same_picture "$ARTIFACTS/page$((page - 1)).png" "$ARTIFACTS/page$page.png"; then
         fail "Ctrl+PgDn did not turn to page $page"
     fi
 done
@@ -51,7 +51,7 @@ done
 # Back to the Display page; its first check box is Date: ticked with the space bar.
 xdotool key ctrl+Prior ctrl+Prior ctrl+Prior
 dialog_again display_again page2
-cmp -s "$ARTIFACTS/page2.png" "$ARTIFACTS/display_again.png" || fail "Ctrl+PgUp did not come back to the Display page"
+same_picture "$ARTIFACTS/page2.png" "$ARTIFACTS/display_again.png" || fail "Ctrl+PgUp did not come back to the Display page"
 xdotool key space
 wanted_wider() { (($(bar_width) > width_before)); }
 wait_until 5 wanted_wider || fail "ticking Date did not change the bar at once (width $(bar_width), was $width_before)"
