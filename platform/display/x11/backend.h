@@ -3,7 +3,7 @@
 #pragma once
 
 #include "display/driver.h"
-#include "display/x11/dropped_text.h"
+#include "display/dropped_text.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

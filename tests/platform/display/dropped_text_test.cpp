@@ -1,12 +1,12 @@
-// Text dropped on the bar, as the X backend reads it: a colour, a font, or nothing.
-#include "display/x11/dropped_text.h"
+// Text dropped on the bar, as every backend reads it: a colour, a font, or nothing.
+#include "display/dropped_text.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using display::DropEvent;
-using display::x11::parse_dropped_text;
+using display::parse_dropped_text;
 
 constexpr std::uint32_t refused = 0xFFFFFFFF;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace display::x11 {
+namespace display {
 
 struct DroppedText {
     DropEvent::Kind kind { DropEvent::Kind::Colour };

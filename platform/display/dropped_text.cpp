@@ -1,6 +1,6 @@
-// Dropped text read as a colour or a font. Pure text handling, apart from the X backend so
+// Dropped text read as a colour or a font. Pure text handling, apart from the backends so
 // that it can be tried on its own.
-#include "display/x11/dropped_text.h"
+#include "display/dropped_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace display::x11 {
+namespace display {
 
 namespace {
 
