@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace display {
@@ -154,6 +155,16 @@ std::optional<DroppedText> parse_dropped_text(std::string_view text)
     if (auto font = parse_fontconfig_name(text))
         return DroppedText { DropEvent::Kind::Font, 0, *font };
     return std::nullopt;
+}
+
+std::optional<std::uint32_t> parse_x_color(std::span<unsigned char const> bytes)
+{
+    std::uint16_t channels[3];
+    if (bytes.size() < sizeof channels)
+        return std::nullopt;
+    std::memcpy(channels, bytes.data(), sizeof channels);
+    return (static_cast<std::uint32_t>(channels[0] >> 8) << 16) | (static_cast<std::uint32_t>(channels[1] >> 8) << 8)
+        | (channels[2] >> 8u);
 }
 
 }

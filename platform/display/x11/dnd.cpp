@@ -118,13 +118,13 @@ void Backend::send_xdnd_finished(bool accepted)
 std::optional<DropEvent> Backend::parse_drop_data(Property const& data) const
 {
     DropEvent parsed;
-    if (m_drag.type == m_atoms.mime_color && data.format == 16 && data.count >= 3) {
-        // Four 16-bit channels, red, green, blue and alpha; alpha is not used.
-        auto const* channels = reinterpret_cast<unsigned short const*>(data.bytes.data());
-        parsed.kind = DropEvent::Kind::Colour;
-        parsed.rgb = (static_cast<std::uint32_t>(channels[0] >> 8) << 16)
-            | (static_cast<std::uint32_t>(channels[1] >> 8) << 8) | (channels[2] >> 8u);
-        return parsed;
+    if (m_drag.type == m_atoms.mime_color && data.format == 16) {
+        std::span<unsigned char const> const record(data.bytes.data(), std::min(data.bytes.size(), data.count * 2));
+        if (auto rgb = parse_x_color(record)) {
+            parsed.kind = DropEvent::Kind::Colour;
+            parsed.rgb = *rgb;
+            return parsed;
+        }
     }
     if (data.format != 8)
         return std::nullopt;

@@ -1,7 +1,9 @@
 // Text dropped on the bar, as every backend reads it: a colour, a font, or nothing.
 #include "display/dropped_text.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -62,6 +64,35 @@ TEST(DroppedText, ColoursFontsAndRefusals)
             EXPECT_FALSE(read) << '"' << c.text << "\" read as " << (read ? read->font : "");
         }
     }
+}
+
+// An application/x-color record is read in this machine's byte order, whatever its length
+// past the three colour channels; a shorter one is no colour.
+TEST(DroppedText, ColourRecords)
+{
+    struct Record {
+        std::vector<std::uint16_t> channels;
+        std::uint32_t rgb;
+    };
+    Record const records[] = {
+        { { 0xFFFF, 0x8000, 0x0000, 0xFFFF }, 0xFF8000 },
+        { { 0x1234, 0xABCD, 0x00FF }, 0x12AB00 },
+        { { 0x2020, 0x3030, 0x8080, 0x0000, 0x5555 }, 0x203080 },
+        { { 0xFFFF, 0xFFFF }, refused },
+        { {}, refused },
+    };
+    for (auto const& r : records) {
+        std::vector<unsigned char> bytes(r.channels.size() * 2);
+        std::memcpy(bytes.data(), r.channels.data(), bytes.size());
+        auto rgb = display::parse_x_color(bytes);
+        if (r.rgb == refused)
+            EXPECT_FALSE(rgb) << r.channels.size() << " channels";
+        else
+            EXPECT_EQ(rgb, std::optional<std::uint32_t>(r.rgb)) << r.channels.size() << " channels";
+    }
+    // One byte short of three channels.
+    unsigned char const five[5] = { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF };
+    EXPECT_FALSE(display::parse_x_color(five));
 }
 
 }
