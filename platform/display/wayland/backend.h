@@ -61,6 +61,19 @@ struct Output {
     bool logical_known { false }; // xdg-output said
 };
 
+// A drag over one of the windows: its offer, the readable type accepted and the last
+// position; after the drop, the pipe its data comes through (drop.cpp).
+struct Drag {
+    wl_data_offer* offer { nullptr };
+    TopLevel target { NoTopLevel };
+    char const* type { nullptr };
+    std::uint32_t action { 0 }; // what the compositor settled on with the source
+    Point at; // PM screen coordinates
+    int fd { -1 };
+    int deadline { -1 }; // a timer: a source that writes no end by then is given up
+    std::string data;
+};
+
 struct TopWindow {
     std::unique_ptr<Link> link;
     Role role { Role::Frame };
@@ -157,12 +170,17 @@ public:
     void new_offer(wl_data_offer*);
     void offer_type(wl_data_offer*, char const* mime);
     void selection_offer(wl_data_offer*);
-    void drag_offer(wl_data_offer*);
+    void offer_action(wl_data_offer*, std::uint32_t action);
     void send_clipboard(char const* mime, int fd);
     void source_cancelled(wl_data_source*);
 
     // activation.cpp
     void activation_token(xdg_activation_token_v1*, char const* token);
+    // drop.cpp
+    void drag_enter(std::uint32_t serial, wl_surface*, double x, double y, wl_data_offer*);
+    void drag_motion(double x, double y);
+    void drag_leave();
+    void drag_drop();
 
     xdg_wm_base* wm_base() const { return m_wm_base; }
 
@@ -201,6 +219,10 @@ private:
 
     // activation.cpp
     void drop_activations();
+    // drop.cpp
+    void read_drop();
+    void end_drop();
+    void deliver_drop(Drag&, bool complete);
 
     // input.cpp
     void listen_to_seat();
@@ -266,7 +288,8 @@ private:
     wl_data_source* m_source { nullptr }; // ours, while it holds the selection
     std::map<wl_data_offer*, std::vector<std::string>> m_offers; // each offer's types
     wl_data_offer* m_selection { nullptr };
-    wl_data_offer* m_drag { nullptr };
+    Drag m_drag; // over a window now
+    Drag m_drop; // dropped, its data on the way
     int m_paste_fd { -1 };
     bool m_paste_latin1 { false };
     std::string m_paste;

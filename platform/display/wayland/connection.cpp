@@ -120,6 +120,8 @@ Backend::~Backend()
         destroy_top_level(m_windows.begin()->first);
     stop_repeat();
     end_paste();
+    end_drop();
+    drag_leave();
     if (m_source)
         wl_data_source_destroy(m_source);
     while (!m_offers.empty())
@@ -340,6 +342,7 @@ void Backend::dispatch_pending(Events& events)
             repeat_due();
     }
     read_paste();
+    read_drop();
     while (wl_display_prepare_read(m_display) != 0) {
         if (wl_display_dispatch_pending(m_display) < 0)
             return lost();

@@ -82,7 +82,10 @@ namespace {
 
     void on_offer(void* data, wl_data_offer* offer, char const* mime) { backend_of(data)->offer_type(offer, mime); }
     void on_source_actions(void*, wl_data_offer*, std::uint32_t) { }
-    void on_action(void*, wl_data_offer*, std::uint32_t) { }
+    void on_action(void* data, wl_data_offer* offer, std::uint32_t action)
+    {
+        backend_of(data)->offer_action(offer, action);
+    }
     wl_data_offer_listener const offer_listener = { on_offer, on_source_actions, on_action };
 
     void on_data_offer(void* data, wl_data_device*, wl_data_offer* offer)
@@ -90,13 +93,17 @@ namespace {
         wl_data_offer_add_listener(offer, &offer_listener, data);
         backend_of(data)->new_offer(offer);
     }
-    void on_enter(void* data, wl_data_device*, std::uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t, wl_data_offer* offer)
+    void on_enter(void* data, wl_data_device*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y,
+        wl_data_offer* offer)
     {
-        backend_of(data)->drag_offer(offer);
+        backend_of(data)->drag_enter(serial, surface, wl_fixed_to_double(x), wl_fixed_to_double(y), offer);
     }
-    void on_leave(void* data, wl_data_device*) { backend_of(data)->drag_offer(nullptr); }
-    void on_motion(void*, wl_data_device*, std::uint32_t, wl_fixed_t, wl_fixed_t) { }
-    void on_drop(void*, wl_data_device*) { }
+    void on_leave(void* data, wl_data_device*) { backend_of(data)->drag_leave(); }
+    void on_motion(void* data, wl_data_device*, std::uint32_t, wl_fixed_t x, wl_fixed_t y)
+    {
+        backend_of(data)->drag_motion(wl_fixed_to_double(x), wl_fixed_to_double(y));
+    }
+    void on_drop(void* data, wl_data_device*) { backend_of(data)->drag_drop(); }
     void on_selection(void* data, wl_data_device*, wl_data_offer* offer) { backend_of(data)->selection_offer(offer); }
     wl_data_device_listener const device_listener
         = { on_data_offer, on_enter, on_leave, on_motion, on_drop, on_selection };
@@ -137,15 +144,6 @@ void Backend::selection_offer(wl_data_offer* offer)
     if (m_selection != offer)
         forget_offer(m_selection);
     m_selection = offer;
-}
-
-// Drops come through the same device; until they are taken, an offer only lives while the
-// drag is over a window.
-void Backend::drag_offer(wl_data_offer* offer)
-{
-    if (m_drag != offer)
-        forget_offer(m_drag);
-    m_drag = offer;
 }
 
 void Backend::set_clipboard_text(std::string const& utf8)
