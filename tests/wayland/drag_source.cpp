@@ -2,11 +2,12 @@
 // it with a virtual pointer of its own, starts a drag that offers one piece of data in one
 // type, carries it to a point and lets go there, as a palette or a font chooser does.
 //
-//   drag_source W H FROM_X FROM_Y TO_X TO_Y TYPE DATA
+//   drag_source [--silent] W H FROM_X FROM_Y TO_X TO_Y TYPE DATA
 //
 // W H is the size of the output layout; the points are in it. FROM must lie on no other
 // window (the compositor tiles ours over the output). An application/x-color DATA of the
 // form "#RRGGBB" goes as the record of four 16-bit channels; any other DATA goes as it is.
+// --silent keeps the data back: the pipe the target reads stays open and empty to the end.
 // The drop is made once the window under TO has answered the offer. Exit 0 when the target
 // took the drop (finished it), 1 when it refused it (the source was cancelled), 2 for bad
 // arguments, 3 when something did not happen in time, each but 0 with one line on stderr.
@@ -21,6 +22,7 @@
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 #include <wayland-client.h>
 #include <wlr-virtual-pointer-unstable-v1-client.h>
 #include <xdg-shell-client.h>
@@ -51,6 +53,8 @@ struct State {
 
     std::string type;
     std::string data;
+    bool silent = false;
+    std::vector<int> held; // the pipes kept open by --silent
     int answers = 0; // the target's accepts, with or without a type
     // Whichever comes first: a compositor may cancel a source after its drop was finished.
     bool finished = false;
@@ -190,6 +194,10 @@ wl_pointer_listener const pointer_listener = { on_pointer_enter, on_pointer_leav
 void on_target(void*, wl_data_source*, char const*) { ++state.answers; }
 void on_send(void*, wl_data_source*, char const*, int fd)
 {
+    if (state.silent) {
+        state.held.push_back(fd);
+        return;
+    }
     std::size_t done = 0;
     while (done < state.data.size()) {
         ssize_t const n = write(fd, state.data.data() + done, state.data.size() - done);
@@ -230,8 +238,11 @@ int number(char const* text)
 
 int main(int argc, char** argv)
 {
+    state.silent = argc > 1 && std::strcmp(argv[1], "--silent") == 0;
+    argv += state.silent;
+    argc -= state.silent;
     if (argc != 9)
-        quit(2, "usage: drag_source W H FROM_X FROM_Y TO_X TO_Y TYPE DATA");
+        quit(2, "usage: drag_source [--silent] W H FROM_X FROM_Y TO_X TO_Y TYPE DATA");
     int const w = number(argv[1]), h = number(argv[2]);
     int const from_x = number(argv[3]), from_y = number(argv[4]);
     int const to_x = number(argv[5]), to_y = number(argv[6]);

@@ -2,8 +2,9 @@
 # Drops on the bar through the compositor's data device, from a client that drags as a
 # palette or a font chooser does: an application/x-color record turns the background, a font
 # name as text becomes the bar's font and the bar refits with its lower-left corner kept; an
-# offer of a type the bar cannot read, and a colour record too short to be one, are refused
-# and change nothing; SIGTERM saves the colour and the font.
+# offer of a type the bar cannot read, a colour record too short to be one, and an offer
+# whose data never comes are refused and change nothing; SIGTERM saves the colour and the
+# font.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 wl_begin drop "${1:-}" "${2:-}"
@@ -22,12 +23,17 @@ count_rgb() {
             END { print n + 0 }'
 }
 
-# drop TYPE DATA: dragged from the lower left of the output (the source's window, nowhere
+# drop [--silent] TYPE DATA: dragged from the lower left of the output (the source's window, nowhere
 # near the bar) to the middle of the bar, and let go; sets DROP_STATUS and DROP_OUT.
 drop() {
     wait_until 5 bar_geometry || fail "no bar to drop on"
+    local silent=()
+    if [[ "$1" == --silent ]]; then
+        silent=(--silent)
+        shift
+    fi
     DROP_STATUS=0
-    DROP_OUT=$(as_sway "$DRAG_SOURCE" "$SCREEN_W" "$SCREEN_H" 60 $((SCREEN_H - 60)) \
+    DROP_OUT=$(as_sway "$DRAG_SOURCE" "${silent[@]}" "$SCREEN_W" "$SCREEN_H" 60 $((SCREEN_H - 60)) \
         $((GX + GW / 2)) $((GY + GH / 2)) "$1" "$2" 2>&1) || DROP_STATUS=$?
     note "drop of $1: status $DROP_STATUS ${DROP_OUT}"
 }
@@ -39,7 +45,7 @@ expect_taken() {
 
 expect_refused() {
     drop "$@"
-    [[ $DROP_STATUS == 1 ]] || fail "the drop of $1 \"$2\" ended with $DROP_STATUS: $DROP_OUT"
+    [[ $DROP_STATUS == 1 ]] || fail "the drop of $* ended with $DROP_STATUS: $DROP_OUT"
 }
 
 # blue_behind_text: the bar, where it was, with its text area's background blue.
@@ -61,6 +67,10 @@ expect_taken application/x-color "#0000FF"
 wait_until 5 blue_behind_text || fail "after the colour drop $BLUE_PIXELS pixels are blue (see $SHOT)"
 cp "$SHOT" "$ARTIFACTS/blue_background.png"
 [[ "$GX,$GY" == "$x0,$y0" ]] || fail "the colour drop moved the bar to $GX,$GY"
+
+# A source that never sends what it offered is given up, and the bar goes on as before.
+expect_refused --silent "text/plain;charset=utf-8" "12.DejaVu Serif"
+process_gone "$ORVEL_PID" && fail "the bar ended after a drop that sent nothing"
 
 # Until the bar's first refresh (3 s after it appears) each of its paints refits the frame,
 # which would cover for a font drop that does not; so the font comes after that.

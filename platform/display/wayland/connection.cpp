@@ -121,7 +121,6 @@ Backend::~Backend()
     stop_repeat();
     end_paste();
     end_drop();
-    drag_leave();
     if (m_source)
         wl_data_source_destroy(m_source);
     while (!m_offers.empty())
