@@ -13,6 +13,7 @@
 // arguments, 3 when something did not happen in time, each but 0 with one line on stderr.
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -249,6 +250,8 @@ int main(int argc, char** argv)
     state.type = argv[7];
     state.data = state.type == "application/x-color" ? colour_record(argv[8]) : argv[8];
 
+    // A target may close its end before it has read everything.
+    std::signal(SIGPIPE, SIG_IGN);
     wl_display* display = wl_display_connect(nullptr);
     if (!display)
         quit(3, "no compositor");

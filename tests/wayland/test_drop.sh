@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Drops on the bar through the compositor's data device, from a client that drags as a
-# palette or a font chooser does: an application/x-color record turns the background, a font
-# name as text becomes the bar's font and the bar refits with its lower-left corner kept; an
-# offer of a type the bar cannot read, a colour record too short to be one, and an offer
-# whose data never comes are refused and change nothing; SIGTERM saves the colour and the
-# font.
+# palette or a font chooser does: an application/x-color record turns the background; a font
+# name as text becomes the bar's font and the bar refits with its lower-left corner kept, and
+# a family without a size takes the bar's size. An offer of a type the bar cannot read, a
+# colour record too short to be one and an offer whose data never comes are refused and
+# change nothing. SIGTERM saves the colour and the font.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 wl_begin drop "${1:-}" "${2:-}"
@@ -40,7 +40,7 @@ drop() {
 
 expect_taken() {
     drop "$@"
-    [[ $DROP_STATUS == 0 ]] || fail "the bar did not take the drop of $1 \"$2\": $DROP_OUT"
+    [[ $DROP_STATUS == 0 ]] || fail "the bar did not take the drop of $1 \"${2:0:40}\": $DROP_OUT"
 }
 
 expect_refused() {
@@ -84,6 +84,17 @@ refitted() {
 wait_until 5 refitted || fail "after the font drop the bar is ${GW}x$GH at $GX,$GY (was ${w0}x$h0 at $x0,$y0)"
 wait_until 5 blue_behind_text || fail "the font drop lost the background colour (see $SHOT)"
 cp "$SHOT" "$ARTIFACTS/serif_font.png"
+w1=$GW h1=$GH
+
+# A family named without a size keeps the size of the bar's font: the wider mono face widens
+# the bar, at the same height. The name comes with far more than the bar reads (100 KB) after
+# it, which the source writes to the end.
+expect_taken "text/plain;charset=utf-8" "$(printf 'DejaVu Sans Mono\n%0100000d' 0)"
+widened() {
+    bar_geometry && ((GW > w1 + 16 && GH == h1 && GX == x0))
+}
+wait_until 5 widened || fail "after the drop of a family the bar is ${GW}x$GH at $GX,$GY (was ${w1}x$h1)"
+cp "$SHOT" "$ARTIFACTS/mono_font.png"
 x1=$GX y1=$GY w1=$GW h1=$GH
 
 # What the bar cannot use: it says no, and stays as it is, alive.
@@ -104,6 +115,6 @@ read_cnf "$cnf"
 bg=$(od -An -t x4 -j $((0x6C)) -N 4 --endian=little "$cnf" | tr -d ' ')
 font=$(dd if="$cnf" bs=1 skip=$((0x70)) count=65 2>/dev/null | tr '\0' '\n' | head -n 1)
 [[ "$bg" == 000000ff ]] || fail "saved background colour 0x$bg, expected 0x000000ff"
-[[ "$font" == "12.DejaVu Serif" ]] || fail "saved font \"$font\", expected \"12.DejaVu Serif\""
+[[ "$font" == "12.DejaVu Sans Mono" ]] || fail "saved font \"$font\", expected \"12.DejaVu Sans Mono\""
 [[ "$CNF_CY" == "$h1" ]] || fail "saved height $CNF_CY, the bar showed $h1"
 note "PASS"

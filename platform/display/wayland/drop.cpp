@@ -28,7 +28,8 @@ namespace {
     constexpr std::array<char const*, 5> readable_types
         = { colour_type, "text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "STRING" };
 
-    // A font name or a colour is a line: more than this is cut, and only its first line is read.
+    // A font name or a colour is a line: only the first line of what comes is read, and only
+    // so much of it is kept.
     constexpr std::size_t drop_limit = 64 * 1024;
 
     // A source has this long from the drop to the end of its data.
@@ -144,7 +145,9 @@ void Backend::drag_drop()
     TRACE(Display, "wayland: drop of %s on %u\n", m_drop.type, m_drop.target);
 }
 
-// What the source has written so far; at its end, its limit or its deadline, the drop.
+// What the source has written so far; at its end or its deadline, the drop. Past the limit
+// the rest is read and let go, so that the source is not cut off mid-write; one call reads a
+// bounded amount, for the loop to go on with the rest.
 void Backend::read_drop()
 {
     if (m_drop.fd < 0)
@@ -153,18 +156,22 @@ void Backend::read_drop()
     bool const late = m_drop.deadline >= 0
         && read(m_drop.deadline, &expirations, sizeof expirations) == static_cast<ssize_t>(sizeof expirations);
     char buffer[4096];
-    for (;;) {
+    for (int reads = 0; reads < 16; ++reads) {
         ssize_t const n = read(m_drop.fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n > 0) {
+            std::size_t const room = drop_limit - m_drop.data.size();
+            m_drop.data.append(buffer, std::min(static_cast<std::size_t>(n), room));
+            continue;
+        }
         if (n < 0 && errno == EAGAIN && !late)
             return;
-        if (n <= 0)
-            return deliver_drop(m_drop, n == 0);
-        m_drop.data.append(buffer, std::min(static_cast<std::size_t>(n), drop_limit - m_drop.data.size()));
-        if (m_drop.data.size() >= drop_limit)
-            return deliver_drop(m_drop, true);
+        // A source that is still writing past the limit has sent more than a line's worth.
+        return deliver_drop(m_drop, n == 0 || m_drop.data.size() >= drop_limit);
     }
+    if (late)
+        deliver_drop(m_drop, m_drop.data.size() >= drop_limit);
 }
 
 // A complete drop goes to its window; the offer is finished when the window took it.
