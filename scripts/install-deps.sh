@@ -13,6 +13,7 @@ packages=(
   dovecot-core dovecot-pop3d dovecot-imapd openssl
   fuse3 python3-fusepy
   sway grim wtype wl-clipboard libwayland-dev wayland-protocols libxkbcommon-dev
+  xwayland
   locales
 )
 
