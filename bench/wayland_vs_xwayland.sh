@@ -226,7 +226,7 @@ for kind in "${kinds[@]}"; do
     first_text "$kind"
 done
 
-declare -A texts cpu csw pss priv swaycpu xwcpu xwcsw
+declare -A texts cpu csw pss priv swaycpu xwcpu xwcsw sumcpu sumcsw
 # The order turns each round, so that neither backend always follows the other.
 for ((i = 0; i < STARTS; i++)); do
     order=(wayland x11)
@@ -250,6 +250,10 @@ for ((i = 0; i < ROUNDS; i++)); do
         swaycpu[$kind]+="$s "
         xwcpu[$kind]+="$x "
         xwcsw[$kind]+="$xs "
+        if [[ $kind != none ]]; then
+            sumcpu[$kind]+="$(awk -v a="$c" -v b="$x" 'BEGIN { printf "%.1f", a + b }') "
+            sumcsw[$kind]+="$((w + xs)) "
+        fi
     done
 done
 
@@ -260,20 +264,20 @@ note "first text in ms from exec to the text on the output at ${REFRESH} Hz, med
 for kind in "${kinds[@]}"; do
     note "  $kind first text, ms: ${texts[$kind]}"
 done
-row='%-14s %8s %9s %8s %8s %9s %9s %8s %11s\n'
-printf "$row" "backend" "CPU" "wake-ups" "Pss" "private" "XWayland" "XWayland" "sway" "first text"
-printf "$row" "" "" "" "" "" "CPU" "wake-ups" "CPU" ""
+# Beside the bar's own figures, the bar's and XWayland's together: what the X11 bar's
+# drawing costs its X server is work the Wayland bar does itself.
+row='%-14s %7s %9s %7s %8s %9s %9s %10s %10s %7s %11s\n'
+printf "$row" "backend" "CPU" "wake-ups" "Pss" "private" "XWayland" "XWayland" "CPU with" "wake-ups" "sway" "first text"
+printf "$row" "" "" "" "" "" "CPU" "wake-ups" "XWayland" "with XW." "CPU" ""
 for kind in "${kinds[@]}"; do
     printf "$row" "$kind" "$(med "${cpu[$kind]}")" "$(med "${csw[$kind]}")" "$(med "${pss[$kind]}")" \
         "$(med "${priv[$kind]}")" "$(med "${xwcpu[$kind]}")" "$(med "${xwcsw[$kind]}")" \
-        "$(med "${swaycpu[$kind]}")" "$(med "${texts[$kind]}") ms"
+        "$(med "${sumcpu[$kind]}")" "$(med "${sumcsw[$kind]}")" "$(med "${swaycpu[$kind]}")" \
+        "$(med "${texts[$kind]}") ms"
 done
-printf "$row" "none" - - - - "$(med "${xwcpu[none]}")" "$(med "${xwcsw[none]}")" "$(med "${swaycpu[none]}")" -
-printf "$row" "wayland / x11" \
-    "$(ratio "$(med "${cpu[wayland]}")" "$(med "${cpu[x11]}")")" \
-    "$(ratio "$(med "${csw[wayland]}")" "$(med "${csw[x11]}")")" \
-    "$(ratio "$(med "${pss[wayland]}")" "$(med "${pss[x11]}")")" \
-    "$(ratio "$(med "${priv[wayland]}")" "$(med "${priv[x11]}")")" \
-    - - \
-    "$(ratio "$(med "${swaycpu[wayland]}")" "$(med "${swaycpu[x11]}")")" \
-    "$(ratio "$(med "${texts[wayland]}")" "$(med "${texts[x11]}")")"
+printf "$row" "none" - - - - "$(med "${xwcpu[none]}")" "$(med "${xwcsw[none]}")" - - "$(med "${swaycpu[none]}")" -
+r() { ratio "$(med "$1")" "$(med "$2")"; }
+printf "$row" "wayland / x11" "$(r "${cpu[wayland]}" "${cpu[x11]}")" "$(r "${csw[wayland]}" "${csw[x11]}")" \
+    "$(r "${pss[wayland]}" "${pss[x11]}")" "$(r "${priv[wayland]}" "${priv[x11]}")" - - \
+    "$(r "${sumcpu[wayland]}" "${sumcpu[x11]}")" "$(r "${sumcsw[wayland]}" "${sumcsw[x11]}")" \
+    "$(r "${swaycpu[wayland]}" "${swaycpu[x11]}")" "$(r "${texts[wayland]}" "${texts[x11]}")"
