@@ -51,6 +51,7 @@ export FONTCONFIG_FILE=${FONTCONFIG_FILE:-$here/../tests/support/fonts.conf}
 # sway refuses root: as root it runs as nobody, in a runtime directory of its own.
 SWAY_USER=()
 if [[ "$(id -u)" == 0 ]]; then
+    id nobody >/dev/null 2>&1 || fail "no unprivileged user to run sway"
     SWAY_USER=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
 fi
 chmod 711 "$WORK"
