@@ -10,12 +10,14 @@
 #include "display/driver.h"
 
 #include <cstdint>
+#include <fractional-scale-v1-client.h>
 #include <list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+#include <viewporter-client.h>
 #include <wayland-client.h>
 #include <wayland-cursor.h>
 #include <wlr-layer-shell-unstable-v1-client.h>
@@ -56,6 +58,8 @@ struct Output {
     zxdg_output_v1* xdg { nullptr };
     Rect layout; // compositor layout coordinates (top-left origin), logical pixels
     int scale { 1 };
+    int preferred120 { 0 }; // fractional-scale's word for a surface on it, in 120ths; 0 unheard
+    int transform { WL_OUTPUT_TRANSFORM_NORMAL };
     int mode_cx { 0 };
     int mode_cy { 0 };
     bool logical_known { false }; // xdg-output said
@@ -89,6 +93,8 @@ struct TopWindow {
     xdg_popup* popup { nullptr };
     Point parent_origin; // a popup's: its owner's layout position when it was made
     wl_output* output { nullptr }; // the layer surface's output
+    wp_viewport* viewport { nullptr };
+    wp_fractional_scale_v1* fractional { nullptr };
 
     bool shown { false };
     bool role_made { false }; // the initial commit went out; a configure is awaited
@@ -114,7 +120,7 @@ public:
     bool init();
 
     Size screen_size() const override;
-    double dpi() const override { return 96.0; }
+    double dpi() const override { return 96.0 * m_scale120 / 120.0; }
     std::vector<Rect> monitors() const override;
 
     TopLevel create_top_level(TopLevelSpec const&) override;
@@ -148,6 +154,7 @@ public:
     void global(wl_registry*, std::uint32_t name, char const* interface, std::uint32_t version);
     void global_remove(std::uint32_t name);
     void output_changed();
+    void preferred_scale(TopLevel, std::uint32_t scale120);
     void configured(TopLevel, std::uint32_t serial);
     void frame_done(TopLevel);
     void close_requested(TopLevel);
@@ -205,6 +212,19 @@ private:
     void came_back(TopLevel);
     std::uint32_t interactivity_of(TopWindow const&) const;
 
+    // scale.cpp
+    int scale120_of(Output const&) const;
+    void update_scale();
+    Rect pm_extent(Output const&) const;
+    int to_pm(int logical) const;
+    int to_layout(int pm) const;
+    int pixel_step() const;
+    Size logical_size(TopWindow const&) const;
+    Size buffer_size(TopWindow const&) const;
+    void make_scaler(TopWindow&);
+    void drop_scaler(TopWindow&);
+    void send_scale(TopWindow&, Buffer const&);
+
     // surface.cpp
     bool make_surface(TopWindow&, int cx, int cy);
     Buffer* free_buffer(TopWindow&);
@@ -245,7 +265,10 @@ private:
     zwlr_layer_shell_v1* m_layer_shell { nullptr };
     std::uint32_t m_layer_shell_version { 0 };
     zxdg_output_manager_v1* m_output_manager { nullptr };
+    wp_viewporter* m_viewporter { nullptr };
+    wp_fractional_scale_manager_v1* m_fractional_manager { nullptr };
     std::list<Output> m_outputs;
+    int m_scale120 { 120 }; // what PM pixels are: output pixels at this scale, in 120ths
     bool m_initialized { false };
 
     int m_epoll { -1 };

@@ -41,9 +41,13 @@ namespace {
     Output* output_of(void* data) { return static_cast<Output*>(data); }
 
     void on_output_geometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t,
-        std::int32_t, char const*, char const*, std::int32_t)
+        std::int32_t, char const*, char const*, std::int32_t transform)
     {
-        if (Output* output = output_of(data); output && !output->logical_known) {
+        Output* output = output_of(data);
+        if (!output)
+            return;
+        output->transform = transform;
+        if (!output->logical_known) {
             output->layout.x = x;
             output->layout.y = y;
         }
@@ -162,6 +166,8 @@ void Backend::destroy_globals()
     drop_activations();
     destroy(m_activation);
     destroy(m_data_manager);
+    destroy(m_fractional_manager);
+    destroy(m_viewporter);
     destroy(m_output_manager);
     destroy(m_layer_shell);
     destroy(m_wm_base);
@@ -192,6 +198,11 @@ void Backend::global(wl_registry* registry, std::uint32_t name, char const* inte
         add_output(name, version);
     else if (which == xdg_activation_v1_interface.name)
         m_activation = bind<xdg_activation_v1>(registry, name, &xdg_activation_v1_interface, version, 1);
+    else if (which == wp_viewporter_interface.name)
+        m_viewporter = bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
+    else if (which == wp_fractional_scale_manager_v1_interface.name)
+        m_fractional_manager = bind<wp_fractional_scale_manager_v1>(
+            registry, name, &wp_fractional_scale_manager_v1_interface, version, 1);
     else if (which == wl_data_device_manager_interface.name)
         m_data_manager = bind<wl_data_device_manager>(registry, name, &wl_data_device_manager_interface, version, 3);
     else if (which == wl_seat_interface.name && !m_seat) {
@@ -232,6 +243,7 @@ void Backend::global_remove(std::uint32_t name)
 
 void Backend::output_changed()
 {
+    update_scale();
     if (m_initialized)
         m_screen_changed = true;
 }
@@ -246,6 +258,7 @@ bool Backend::init()
     if (!m_compositor || !m_shm || !m_layer_shell)
         return false;
     init_data_device();
+    update_scale();
     m_xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     m_epoll = epoll_create1(EPOLL_CLOEXEC);
     m_repeat_timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
@@ -261,13 +274,14 @@ bool Backend::init()
     return true;
 }
 
-// The screen is the bounding box of the outputs in the compositor's layout.
+// The screen is the bounding box of the outputs in the compositor's layout, in PM pixels.
 Size Backend::screen_size() const
 {
     Size size;
     for (Output const& output : m_outputs) {
-        size.cx = std::max(size.cx, output.layout.x + output.layout.cx);
-        size.cy = std::max(size.cy, output.layout.y + output.layout.cy);
+        Rect const r = pm_extent(output);
+        size.cx = std::max(size.cx, r.x + r.cx);
+        size.cy = std::max(size.cy, r.y + r.cy);
     }
     if (size.cx <= 0 || size.cy <= 0)
         return { 1024, 768 };
@@ -279,7 +293,7 @@ std::vector<Rect> Backend::monitors() const
     int const height = screen_size().cy;
     std::vector<Rect> rects;
     for (Output const& output : m_outputs) {
-        Rect const& r = output.layout;
+        Rect const r = pm_extent(output);
         if (r.cx > 0 && r.cy > 0)
             rects.push_back({ r.x, height - r.y - r.cy, r.cx, r.cy });
     }
@@ -289,7 +303,10 @@ std::vector<Rect> Backend::monitors() const
 }
 
 // The layout position of a PM rectangle's top-left corner.
-Point Backend::layout_origin(Rect const& rect) const { return { rect.x, screen_size().cy - rect.y - rect.cy }; }
+Point Backend::layout_origin(Rect const& rect) const
+{
+    return { to_layout(rect.x), to_layout(screen_size().cy - rect.y - rect.cy) };
+}
 
 // The output that holds the rectangle's top-left corner, else the first.
 Output const* Backend::output_for(Rect const& rect) const

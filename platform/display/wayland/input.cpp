@@ -238,9 +238,10 @@ Point Backend::pm_point(TopLevel handle, double x, double y)
     // While a button is held the compositor keeps the surface where it was at the press
     // (wlroots' compositors do), so a surface that the drag moves reports from there.
     Point const origin = m_buttons && m_pressed_on == handle ? m_press_origin : window ? window->origin : Point {};
-    int const lx = origin.x + static_cast<int>(std::floor(x));
-    int const ly = origin.y + static_cast<int>(std::floor(y));
-    return { lx, screen_size().cy - 1 - ly };
+    double const scale = m_scale120 / 120.0;
+    int const px = static_cast<int>(std::floor((origin.x + x) * scale));
+    int const py = static_cast<int>(std::floor((origin.y + y) * scale));
+    return { px, screen_size().cy - 1 - py };
 }
 
 unsigned Backend::modifiers() const

@@ -58,7 +58,8 @@ namespace {
     bool same_pixels(cairo_surface_t* drawn, Buffer const& shown, Rect r)
     {
         int const x0 = std::max(0, r.x), y0 = std::max(0, r.y);
-        int const x1 = std::min(shown.cx, r.x + r.cx), y1 = std::min(shown.cy, r.y + r.cy);
+        int const x1 = std::min({ shown.cx, cairo_image_surface_get_width(drawn), r.x + r.cx });
+        int const y1 = std::min({ shown.cy, cairo_image_surface_get_height(drawn), r.y + r.cy });
         auto const* source = cairo_image_surface_get_data(drawn);
         int const source_stride = cairo_image_surface_get_stride(drawn);
         auto const* target = static_cast<unsigned char const*>(shown.data);
@@ -72,19 +73,39 @@ namespace {
         return true;
     }
 
+    // A buffer a little larger than the drawing (a fractional scale rounds the buffer up)
+    // repeats the drawing's last column and row in what lies beyond them.
     void copy_rect(cairo_surface_t* from, Buffer& to, Rect r)
     {
+        int const from_cx = cairo_image_surface_get_width(from), from_cy = cairo_image_surface_get_height(from);
         int const x0 = std::max(0, r.x), y0 = std::max(0, r.y);
-        int const x1 = std::min(to.cx, r.x + r.cx), y1 = std::min(to.cy, r.y + r.cy);
+        int const x1 = std::min({ to.cx, from_cx, r.x + r.cx }), y1 = std::min({ to.cy, from_cy, r.y + r.cy });
         if (x0 >= x1 || y0 >= y1)
             return;
         auto const* source = cairo_image_surface_get_data(from);
         int const source_stride = cairo_image_surface_get_stride(from);
         auto* target = static_cast<unsigned char*>(to.data);
+        auto row = [&](int y) { return target + static_cast<std::size_t>(y) * to.stride; };
+        bool const right = x1 == from_cx && to.cx > from_cx;
         for (int y = y0; y < y1; ++y) {
-            std::memcpy(target + static_cast<std::size_t>(y) * to.stride + x0 * 4,
-                source + static_cast<std::size_t>(y) * source_stride + x0 * 4, static_cast<std::size_t>(x1 - x0) * 4);
+            std::memcpy(row(y) + x0 * 4, source + static_cast<std::size_t>(y) * source_stride + x0 * 4,
+                static_cast<std::size_t>(x1 - x0) * 4);
+            for (int x = from_cx; right && x < to.cx; ++x)
+                std::memcpy(row(y) + x * 4, row(y) + (from_cx - 1) * 4, 4);
         }
+        int const x_end = right ? to.cx : x1;
+        for (int y = from_cy; y1 == from_cy && y < to.cy; ++y)
+            std::memcpy(row(y) + x0 * 4, row(from_cy - 1) + x0 * 4, static_cast<std::size_t>(x_end - x0) * 4);
+    }
+
+    // What changes on the screen with a rectangle of the drawing: with the repeated edge.
+    Rect shown_part(Rect r, cairo_surface_t* drawn, Buffer const& buffer)
+    {
+        if (r.x + r.cx >= cairo_image_surface_get_width(drawn))
+            r.cx = std::max(r.cx, buffer.cx - r.x);
+        if (r.y + r.cy >= cairo_image_surface_get_height(drawn))
+            r.cy = std::max(r.cy, buffer.cy - r.y);
+        return r;
     }
 
 }
@@ -161,9 +182,8 @@ Buffer* Backend::free_buffer(TopWindow& window)
     if (window.buffers.size() >= 3)
         return nullptr;
     Buffer buffer;
-    int const cx = cairo_image_surface_get_width(window.surface);
-    int const cy = cairo_image_surface_get_height(window.surface);
-    if (!make_buffer(m_shm, buffer, cx, cy))
+    Size const size = buffer_size(window);
+    if (!make_buffer(m_shm, buffer, size.cx, size.cy))
         return nullptr;
     std::size_t const front = window.front ? static_cast<std::size_t>(window.front - window.buffers.data()) : 0;
     bool const had_front = window.front != nullptr;
@@ -210,11 +230,14 @@ void Backend::commit(TopWindow& window)
         for (Rect const& r : buffer->stale)
             copy_rect(window.surface, *buffer, r);
         buffer->stale.clear();
+        send_scale(window, *buffer);
         wl_surface_attach(window.wl, buffer->buffer, 0, 0);
         if (!window.attached)
             wl_surface_damage_buffer(window.wl, 0, 0, buffer->cx, buffer->cy);
-        for (Rect const& r : window.damage)
+        for (Rect const& damaged : window.damage) {
+            Rect const r = shown_part(damaged, window.surface, *buffer);
             wl_surface_damage_buffer(window.wl, r.x, r.y, r.cx, r.cy);
+        }
         window.damage.clear();
         buffer->busy = true;
         window.attached = true;

@@ -115,6 +115,7 @@ void Backend::destroy_top_level(TopLevel handle)
 void Backend::make_role(TopWindow& window)
 {
     window.wl = wl_compositor_create_surface(m_compositor);
+    make_scaler(window);
     TopWindow* owner = lookup(window.owner);
     if (window.role == Role::Popup && m_wm_base && owner && owner->wl)
         make_popup(window, *owner);
@@ -154,7 +155,8 @@ void Backend::make_popup(TopWindow& window, TopWindow& owner)
     xdg_surface_add_listener(window.xdg, &xdg_listener, window.link.get());
     xdg_positioner* positioner = xdg_wm_base_create_positioner(m_wm_base);
     Point const at = layout_origin(window.rect);
-    xdg_positioner_set_size(positioner, window.rect.cx, window.rect.cy);
+    Size const size = logical_size(window);
+    xdg_positioner_set_size(positioner, size.cx, size.cy);
     xdg_positioner_set_anchor_rect(positioner, 0, 0, 1, 1);
     xdg_positioner_set_anchor(positioner, XDG_POSITIONER_ANCHOR_TOP_LEFT);
     xdg_positioner_set_gravity(positioner, XDG_POSITIONER_GRAVITY_BOTTOM_RIGHT);
@@ -182,8 +184,8 @@ void Backend::popup_placed(TopLevel handle, Point offset)
     Point const wanted = layout_origin(window->rect);
     if (at.x == wanted.x && at.y == wanted.y)
         return;
-    window->rect.x = at.x;
-    window->rect.y = screen_size().cy - at.y - window->rect.cy;
+    window->rect.x = to_pm(at.x);
+    window->rect.y = screen_size().cy - to_pm(at.y) - window->rect.cy;
     if (m_events)
         m_events->moved(handle, { window->rect.x, window->rect.y });
 }
@@ -219,6 +221,7 @@ void Backend::drop_role(TopWindow& window)
         xdg_surface_destroy(window.xdg);
     if (window.layer)
         zwlr_layer_surface_v1_destroy(window.layer);
+    drop_scaler(window);
     if (window.wl)
         wl_surface_destroy(window.wl);
     window.toplevel = nullptr;
@@ -271,16 +274,18 @@ void Backend::send_properties(TopWindow& window)
         }
         Point const origin = layout_origin(window.rect);
         Point const base = output ? Point { output->layout.x, output->layout.y } : Point {};
+        Size const size = logical_size(window);
         zwlr_layer_surface_v1_set_size(
-            window.layer, static_cast<std::uint32_t>(window.rect.cx), static_cast<std::uint32_t>(window.rect.cy));
+            window.layer, static_cast<std::uint32_t>(size.cx), static_cast<std::uint32_t>(size.cy));
         zwlr_layer_surface_v1_set_margin(window.layer, origin.y - base.y, 0, 0, origin.x - base.x);
         zwlr_layer_surface_v1_set_keyboard_interactivity(window.layer, interactivity_of(window));
         if (m_layer_shell_version >= 2)
             zwlr_layer_surface_v1_set_layer(window.layer, layer_of(window));
         window.origin = origin;
     } else if (window.toplevel) {
-        xdg_toplevel_set_min_size(window.toplevel, window.rect.cx, window.rect.cy);
-        xdg_toplevel_set_max_size(window.toplevel, window.rect.cx, window.rect.cy);
+        Size const size = logical_size(window);
+        xdg_toplevel_set_min_size(window.toplevel, size.cx, size.cy);
+        xdg_toplevel_set_max_size(window.toplevel, size.cx, size.cy);
         window.origin = layout_origin(window.rect);
     }
 }
