@@ -106,8 +106,8 @@ public:
     // The answer to Driver::request_clipboard_text: the clipboard's text, or nullopt when it
     // holds no text or its owner refused.
     virtual void clipboard_text(std::optional<std::string> const& utf8) = 0;
-    // The screen grew or shrank, or its monitors or their work areas changed (screen_size(),
-    // monitors() and work_areas() answer anew).
+    // The screen grew or shrank, or its monitors, their work areas or the resolution changed
+    // (screen_size(), monitors(), work_areas() and dpi() answer anew).
     virtual void screen_changed() = 0;
     virtual void connection_lost() = 0;
     // The connection broke where the backend may not return (inside Xlib): the program is

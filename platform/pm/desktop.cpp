@@ -142,6 +142,7 @@ void screen_changed()
 {
     if (!driver())
         return;
+    rescale_to_display();
     display::Size const screen = driver()->screen_size();
     for (HWND hwnd : all_windows()) {
         Window* w = window_from_handle(hwnd);

@@ -78,6 +78,10 @@ void top_level_enabled(Window& w);
 // ---- desktop.cpp ----
 // The backend's screen changed size: frames that now lie off it come back onto it.
 void screen_changed();
+
+// ---- rescale.cpp ----
+// The backend's resolution changed: fonts and windows follow it. False when it is the same.
+bool rescale_to_display();
 // A frame came into sight: it is posted wm_place_on_monitor, which the frame procedure
 // answers with place_on_monitor once the program's loop runs, when the program has placed
 // the frame and a frame procedure installed after its creation sees the move. A frame that

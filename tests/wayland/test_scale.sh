@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The bar at output scales 1, 1.5 and 2: drawn at the scale, so that it sits at its saved
 # place, is its logical size times the scale in output pixels, and its text is as sharp as
-# at scale 1 (not the scale-1 picture enlarged). The context menu at 2 is in proportion and
-# takes its clicks where it shows. The output is 1920x1440, whole logical pixels at each
+# at scale 1 (not the scale-1 picture enlarged). The context menu at 2 grows with its text
+# and takes its clicks where it shows; a change of scale while the bar runs redraws it. The output is 1920x1440, whole logical pixels at each
 # scale, so that the screenshots are the output's own pixels.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -70,6 +70,7 @@ scales=("1      120"
 for row in "${scales[@]}"; do
     read -r scale s120 <<<"$row"
     set_scale "$scale" "$s120"
+    cp "$BACKGROUND" "$ARTIFACTS/background_$scale.png"
     if [[ -f "$WORK/orvel.cnf" ]]; then
         cnf_set "$WORK/orvel.cnf" 16 "$PM_X"
         cnf_set "$WORK/orvel.cnf" 12 "$PM_Y"
@@ -134,4 +135,25 @@ for row in "${scales[@]}"; do
             fail "soft text at scale $scale: blur $blur, at 1 $blur_1, enlarged $enlarged"
     fi
 done
+
+# A change of scale while the bar runs: it is drawn again at the new scale, as sharp, and
+# keeps its logical height.
+set_scale 1 120
+start_orvel
+wait_for_bar 20
+as_sway swaymsg output HEADLESS-1 scale 2 >/dev/null || fail "sway took no scale 2"
+wait_until 10 logical_width_is $((SCREEN_W / 2)) || fail "the output did not take scale 2"
+BACKGROUND=$ARTIFACTS/background_2.png
+redrawn_at_2() {
+    bar_geometry && ((GH >= 2 * cnf_1 - 2 && GH <= 2 * cnf_1 + 4))
+}
+wait_until 10 redrawn_at_2 || fail "the bar is ${GW}x$GH after the change to scale 2 (see $ARTIFACTS/current.png)"
+cp "$SHOT" "$ARTIFACTS/changed_to_2.png"
+crop_text "$SHOT" "$ARTIFACTS/text_changed.png"
+blur=$(text_blur "$ARTIFACTS/text_changed.png")
+note "changed to scale 2: bar ${GW}x$GH at $GX,$GY, text blur $blur"
+((blur < blur_1 * 9 / 10)) || fail "soft text after the change to scale 2: blur $blur, at 1 $blur_1"
+kill -TERM "$ORVEL_PID"
+wait_for_exit "$ORVEL_PID" 15
+[[ "$EXIT_STATUS" == 0 ]] || fail "the bar ended with status $EXIT_STATUS after the change of scale"
 note "PASS"

@@ -9,6 +9,7 @@
 #include "display/wayland/backend.h"
 
 #include <algorithm>
+#include <cairo.h>
 #include <cmath>
 #include <numeric>
 
@@ -69,6 +70,16 @@ void Backend::update_scale()
         return;
     TRACE(Display, "wayland: scale %d/120, was %d/120\n", scale120, m_scale120);
     m_scale120 = scale120;
+    // Every buffer is made anew at the new size; the core, told with the screen's change,
+    // draws every window again at the new resolution.
+    for (auto& [handle, window] : m_windows) {
+        free_buffers(window);
+        if (window.surface) {
+            window.damage = { Rect {
+                0, 0, cairo_image_surface_get_width(window.surface), cairo_image_surface_get_height(window.surface) } };
+        }
+        window.properties_dirty = true;
+    }
 }
 
 void Backend::preferred_scale(TopLevel handle, std::uint32_t scale120)
