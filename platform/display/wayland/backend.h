@@ -286,6 +286,7 @@ private:
     wl_pointer* m_pointer { nullptr };
     wl_cursor_theme* m_cursor_theme { nullptr };
     wl_surface* m_cursor_surface { nullptr };
+    int m_cursor_scale { 1 }; // the theme's
     TopLevel m_pointer_focus { NoTopLevel };
     Point m_pointer_at; // PM screen coordinates of the last position
     unsigned m_buttons { 0 }; // held, PM numbering as bits

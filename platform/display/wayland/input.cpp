@@ -166,12 +166,20 @@ constexpr KeyMapping virtual_keys[] = {
 }
 
 // The compositor shows whatever cursor the pointer had before it came: the arrow, from the
-// cursor theme (or the library's own, where no theme is installed).
+// cursor theme (or the library's own, where no theme is installed), at the whole scale at
+// or above the drawing's.
 void Backend::set_arrow(std::uint32_t serial)
 {
+    int const scale = (m_scale120 + 119) / 120;
+    if (m_cursor_theme && m_cursor_scale != scale) {
+        wl_cursor_theme_destroy(m_cursor_theme);
+        m_cursor_theme = nullptr;
+    }
     if (!m_cursor_theme) {
-        m_cursor_theme = wl_cursor_theme_load(nullptr, 24, m_shm);
-        m_cursor_surface = m_cursor_theme ? wl_compositor_create_surface(m_compositor) : nullptr;
+        m_cursor_theme = wl_cursor_theme_load(nullptr, 24 * scale, m_shm);
+        m_cursor_scale = scale;
+        if (m_cursor_theme && !m_cursor_surface)
+            m_cursor_surface = wl_compositor_create_surface(m_compositor);
     }
     wl_cursor* cursor = m_cursor_theme ? wl_cursor_theme_get_cursor(m_cursor_theme, "left_ptr") : nullptr;
     if (!cursor || cursor->image_count == 0 || !m_cursor_surface)
@@ -180,8 +188,12 @@ void Backend::set_arrow(std::uint32_t serial)
     wl_buffer* buffer = wl_cursor_image_get_buffer(image);
     if (!buffer)
         return;
-    wl_pointer_set_cursor(m_pointer, serial, m_cursor_surface, static_cast<std::int32_t>(image->hotspot_x),
-        static_cast<std::int32_t>(image->hotspot_y));
+    // A theme without the size may give another, which a scale must divide.
+    int const buffer_scale = image->width % scale == 0 && image->height % scale == 0 ? scale : 1;
+    wl_pointer_set_cursor(m_pointer, serial, m_cursor_surface,
+        static_cast<std::int32_t>(image->hotspot_x) / buffer_scale,
+        static_cast<std::int32_t>(image->hotspot_y) / buffer_scale);
+    wl_surface_set_buffer_scale(m_cursor_surface, buffer_scale);
     wl_surface_attach(m_cursor_surface, buffer, 0, 0);
     wl_surface_damage_buffer(
         m_cursor_surface, 0, 0, static_cast<std::int32_t>(image->width), static_cast<std::int32_t>(image->height));
