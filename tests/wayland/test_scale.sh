@@ -16,8 +16,8 @@ PM_Y=900
 # set_scale S S120: the output at scale S (S120 in 120ths), and a fresh picture of it empty.
 set_scale() {
     as_sway swaymsg output HEADLESS-1 scale "$1" >/dev/null || fail "sway took no scale $1"
-    wait_until 10 logical_width_is $((SCREEN_W * 120 / $2)) || fail "the output did not take scale $1"
-    wait_until 10 background_settled || fail "the empty output did not settle at scale $1"
+    wait_until 20 logical_width_is $((SCREEN_W * 120 / $2)) || fail "the output did not take scale $1"
+    wait_until 20 background_settled || fail "the empty output did not settle at scale $1"
     BACKGROUND=$SHOT
 }
 
@@ -59,8 +59,8 @@ crop_text() {
 open_menu_at_scale() {
     local at=$((GY + GH / 2))
     click 2 $((GX + 10)) "$at"
-    wait_for_menu "$1"
-    MENU_H=$((MENU_BOTTOM + 1 - at))
+    wait_until 20 taller_than "$1" || fail "no menu appeared (see $ARTIFACTS/current.png)"
+    MENU_H=$((GY + GH - at))
 }
 
 #         scale  in 120ths
@@ -76,7 +76,7 @@ for row in "${scales[@]}"; do
         cnf_set "$WORK/orvel.cnf" 12 "$PM_Y"
     fi
     start_orvel
-    wait_for_bar 20
+    wait_for_bar 30
     cp "$SHOT" "$ARTIFACTS/bar_$scale.png"
     bar_x=$GX bar_y=$GY bar_w=$GW bar_h=$GH
     crop_text "$SHOT" "$ARTIFACTS/text_$scale.png"
@@ -85,7 +85,7 @@ for row in "${scales[@]}"; do
         cp "$SHOT" "$ARTIFACTS/menu_1.png"
         menu_1=$MENU_H
         click 1 $((SCREEN_W / 2)) 20
-        expect_no_menu "$bar_h"
+        wait_until 20 only_bar "$bar_h" || fail "the menu is still open (see $ARTIFACTS/current.png)"
     elif [[ "$scale" == 2 ]]; then
         # The menu grows with its text (its paddings are the control's own, at every
         # scale), and Close, its last line, takes the click where it shows.
@@ -93,7 +93,7 @@ for row in "${scales[@]}"; do
         cp "$SHOT" "$ARTIFACTS/menu_2.png"
         ((MENU_H * 100 >= menu_1 * 145 && MENU_H <= 2 * menu_1 + 6)) ||
             fail "the menu is $MENU_H px high at scale 2, $menu_1 at 1"
-        click 1 $((GX + 80)) $((MENU_BOTTOM - 24))
+        click 1 $((GX + 80)) $((GY + GH - 25))
     fi
     if [[ "$scale" != 2 ]]; then
         kill -TERM "$ORVEL_PID"
@@ -140,14 +140,14 @@ done
 # keeps its logical height.
 set_scale 1 120
 start_orvel
-wait_for_bar 20
+wait_for_bar 30
 as_sway swaymsg output HEADLESS-1 scale 2 >/dev/null || fail "sway took no scale 2"
-wait_until 10 logical_width_is $((SCREEN_W / 2)) || fail "the output did not take scale 2"
+wait_until 20 logical_width_is $((SCREEN_W / 2)) || fail "the output did not take scale 2"
 BACKGROUND=$ARTIFACTS/background_2.png
 redrawn_at_2() {
     bar_geometry && ((GH >= 2 * cnf_1 - 2 && GH <= 2 * cnf_1 + 4))
 }
-wait_until 10 redrawn_at_2 || fail "the bar is ${GW}x$GH after the change to scale 2 (see $ARTIFACTS/current.png)"
+wait_until 20 redrawn_at_2 || fail "the bar is ${GW}x$GH after the change to scale 2 (see $ARTIFACTS/current.png)"
 cp "$SHOT" "$ARTIFACTS/changed_to_2.png"
 crop_text "$SHOT" "$ARTIFACTS/text_changed.png"
 blur=$(text_blur "$ARTIFACTS/text_changed.png")

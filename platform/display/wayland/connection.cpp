@@ -104,7 +104,12 @@ namespace {
         }
     }
 
-    void on_xdg_done(void*, zxdg_output_v1*) { }
+    // Before version 3 the logical size may come after the output's own done.
+    void on_xdg_done(void* data, zxdg_output_v1*)
+    {
+        if (Output* output = output_of(data))
+            output->backend->output_changed();
+    }
     void on_xdg_name(void*, zxdg_output_v1*, char const*) { }
     void on_xdg_description(void*, zxdg_output_v1*, char const*) { }
 
