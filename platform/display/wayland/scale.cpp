@@ -50,22 +50,17 @@ int Backend::scale120_of(Output const& output) const
     return std::clamp(scale120, 30, most120);
 }
 
-// The drawing scale: that of the output the bar is on (the first output before it is shown).
-// One scale serves every surface: PM coordinates are one space, and the core draws at one
-// resolution. A surface on an output of another scale is resampled by the compositor there.
+// The drawing scale: the largest of the outputs'. PM coordinates are one space and the core
+// draws at one resolution, so one scale serves every surface; the largest keeps text sharp
+// on the output that asks most of it (a surface on another is scaled down there), and the
+// same outputs give the same scale at every start, so that a saved position means the same.
 void Backend::update_scale()
 {
-    Output const* output = m_outputs.empty() ? nullptr : &m_outputs.front();
-    for (auto const& [handle, window] : m_windows) {
-        if (window.role == Role::Frame && window.layer) {
-            for (Output const& o : m_outputs) {
-                if (o.output == window.output)
-                    output = &o;
-            }
-            break;
-        }
-    }
-    int const scale120 = output ? scale120_of(*output) : 120;
+    int scale120 = 0;
+    for (Output const& output : m_outputs)
+        scale120 = std::max(scale120, scale120_of(output));
+    if (scale120 == 0)
+        scale120 = 120;
     if (scale120 == m_scale120)
         return;
     TRACE(Display, "wayland: scale %d/120, was %d/120\n", scale120, m_scale120);

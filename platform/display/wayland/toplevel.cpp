@@ -122,8 +122,6 @@ void Backend::make_role(TopWindow& window)
     else if (window.role == Role::Frame || window.role == Role::Popup || !m_wm_base) {
         Output const* output = output_for(window.rect);
         window.output = output ? output->output : nullptr;
-        if (window.role == Role::Frame)
-            output_changed(); // the bar's output sets the scale
         window.layer = zwlr_layer_shell_v1_get_layer_surface(m_layer_shell, window.wl, window.output, layer_of(window),
             window.role == Role::Popup ? "orvel-menu" : "orvel");
         zwlr_layer_surface_v1_add_listener(window.layer, &layer_listener, window.link.get());
