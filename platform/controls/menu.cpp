@@ -19,6 +19,7 @@
 #include "controls/common.h"
 #include "controls/controls.h"
 #include "controls/register.h"
+#include "pm/sysvalue.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,13 +32,26 @@ namespace controls {
 namespace {
 
     constexpr char menu_font[] = "9.WarpSans";
-    constexpr LONG border = 1;
-    constexpr LONG margin_y = 2; // above the first item and below the last
-    constexpr LONG text_left = 20; // from the inner edge to the text
-    constexpr LONG text_right = 24;
-    constexpr LONG item_padding = 8; // added to the font's height
-    constexpr LONG separator_height = 7;
     constexpr LONG arm_distance = 3; // pixels the pointer must travel to arm the menu
+
+    // The spacing of the 96-dpi look, at the display's scale, in step with the text.
+    struct Spacing {
+        LONG border;
+        LONG margin_y; // above the first item and below the last
+        LONG text_left; // from the inner edge to the text
+        LONG text_right;
+        LONG item_padding; // added to the font's height
+        LONG separator_height;
+        LONG highlight_inset; // the lit item's bar, from the inner edge
+        LONG separator_inset; // the separator's line, from the inner edge
+    };
+
+    Spacing spacing()
+    {
+        double const scale = pm::display_scale();
+        auto px = [scale](LONG pixels) { return pm::scaled(pixels, scale); };
+        return { pm::stroke_width(scale), px(2), px(20), px(24), px(8), px(7), px(2), px(4) };
+    }
 
     struct Item {
         USHORT style;
@@ -74,17 +88,18 @@ namespace {
 
     LONG height_of(MenuState const& state, Item const& item)
     {
-        return (item.style & MIS_SEPARATOR) ? separator_height : state.item_height;
+        return (item.style & MIS_SEPARATOR) ? spacing().separator_height : state.item_height;
     }
 
     // Item rectangles in window coordinates, top item first, for a window of the given size.
     std::vector<RECTL> item_rects(MenuState const& state, SIZEL size)
     {
         std::vector<RECTL> rects;
-        LONG top = size.cy - border - margin_y;
+        Spacing const s = spacing();
+        LONG top = size.cy - s.border - s.margin_y;
         for (auto const& item : state.items) {
             LONG h = height_of(state, item);
-            rects.push_back({ border, top - h, size.cx - border, top });
+            rects.push_back({ s.border, top - h, size.cx - s.border, top });
             top -= h;
         }
         return rects;
@@ -120,17 +135,18 @@ namespace {
     SIZEL measure(HWND hwnd, MenuState& state)
     {
         HPS hps = WinGetPS(hwnd);
-        state.item_height = text_height(hps) + item_padding;
+        Spacing const s = spacing();
+        state.item_height = text_height(hps) + s.item_padding;
         LONG widest = 0;
         for (auto const& item : state.items) {
             if (!(item.style & MIS_SEPARATOR))
                 widest = std::max(widest, text_width(hps, strip_mnemonic(item.text)));
         }
         WinReleasePS(hps);
-        LONG cy = 2 * (border + margin_y);
+        LONG cy = 2 * (s.border + s.margin_y);
         for (auto const& item : state.items)
             cy += height_of(state, item);
-        return { 2 * border + text_left + widest + text_right, cy };
+        return { 2 * s.border + s.text_left + widest + s.text_right, cy };
     }
 
     void set_highlight(HWND hwnd, MenuState& state, int index)
@@ -151,19 +167,22 @@ namespace {
         fill(hps, rect, colour_face);
         frame_edges(hps, rect, colour_shadow, colour_black);
         auto rects = item_rects(state, { width(rect), height(rect) });
+        Spacing const s = spacing();
         for (size_t i = 0; i < state.items.size(); ++i) {
             auto const& item = state.items[i];
             RECTL r = rects[i];
             if (item.style & MIS_SEPARATOR) {
-                etched_hline(hps, r.xLeft + 4, r.xRight - 5, r.yBottom + height(r) / 2);
+                etched_hline(
+                    hps, r.xLeft + s.separator_inset, r.xRight - s.separator_inset - 1, r.yBottom + height(r) / 2);
                 continue;
             }
             bool lit = static_cast<int>(i) == state.highlight;
             LONG background = lit ? colour_active : colour_face;
             if (lit)
-                fill(hps, { r.xLeft + 2, r.yBottom, r.xRight - 2, r.yTop }, colour_active);
+                fill(hps, { r.xLeft + s.highlight_inset, r.yBottom, r.xRight - s.highlight_inset, r.yTop },
+                    colour_active);
             LONG foreground = (item.attribute & MIA_DISABLED) ? colour_shadow : lit ? colour_white : colour_black;
-            RECTL text { r.xLeft + text_left, r.yBottom, r.xRight - text_right, r.yTop };
+            RECTL text { r.xLeft + s.text_left, r.yBottom, r.xRight - s.text_right, r.yTop };
             WinDrawText(hps, -1, item.text.c_str(), &text, foreground, background, DT_LEFT | DT_VCENTER | DT_MNEMONIC);
         }
         WinEndPaint(hps);

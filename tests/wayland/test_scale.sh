@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The bar at output scales 1, 1.5 and 2: drawn at the scale, so that it sits at its saved
 # place, is its logical size times the scale in output pixels, and its text is as sharp as
-# at scale 1 (not the scale-1 picture enlarged). The context menu at 2 grows with its text
-# and takes its clicks where it shows; a change of scale while the bar runs redraws it. The output is 1920x1440, whole logical pixels at each
+# at scale 1 (not the scale-1 picture enlarged). The context menu at 2 is twice its size at
+# 1 and takes its clicks where it shows; a change of scale while the bar runs redraws it. The output is 1920x1440, whole logical pixels at each
 # scale, so that the screenshots are the output's own pixels.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -87,11 +87,11 @@ for row in "${scales[@]}"; do
         click 1 $((SCREEN_W / 2)) 20
         wait_until 20 only_bar "$bar_h" || fail "the menu is still open (see $ARTIFACTS/current.png)"
     elif [[ "$scale" == 2 ]]; then
-        # The menu grows with its text (its paddings are the control's own, at every
-        # scale), and Close, its last line, takes the click where it shows.
+        # The menu twice its height at 1, and Close, its last line, takes the click where
+        # it shows.
         open_menu_at_scale "$bar_h"
         cp "$SHOT" "$ARTIFACTS/menu_2.png"
-        ((MENU_H * 100 >= menu_1 * 145 && MENU_H <= 2 * menu_1 + 6)) ||
+        ((MENU_H >= 2 * menu_1 - 6 && MENU_H <= 2 * menu_1 + 6)) ||
             fail "the menu is $MENU_H px high at scale 2, $menu_1 at 1"
         click 1 $((GX + 80)) $((GY + GH - 25))
     fi
