@@ -154,6 +154,10 @@ static void PlaceMailButton(MPARAM mp2)
     LONG h = rcl.yTop - rcl.yBottom;
     auto y = static_cast<SHORT>(cy / 2 - h / 2);
     WinSetWindowPos(hwndButton, HWND_TOP, cx - w - 3, y, 0, 0, SWP_MOVE | SWP_SHOW);
+    // Once WM_CREATE has set the reserve, it follows the button, which a change of the
+    // screen's resolution resizes with the bar.
+    if (xWidth != 0)
+        xWidth = 3 + w;
 }
 
 // Steps myset.chDrive to the next usable drive, C up to the last drive of the run and

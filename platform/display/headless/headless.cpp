@@ -293,6 +293,8 @@ void HeadlessDriver::inject_screen_change(Size screen, std::vector<Rect> monitor
     queue(ScreenChange { screen, std::move(monitors), std::move(work_areas) });
 }
 
+void HeadlessDriver::inject_resolution_change(Size screen, double dpi) { queue(ScreenChange { screen, {}, {}, dpi }); }
+
 void HeadlessDriver::set_screen(Size screen, std::vector<Rect> monitors, std::vector<Rect> work_areas)
 {
     m_screen = screen;
@@ -378,6 +380,8 @@ void HeadlessDriver::deliver(Event const& event, Events& events)
         events.clipboard_text(answer->text);
     } else if (auto const* change = std::get_if<ScreenChange>(&event)) {
         set_screen(change->screen, change->monitors, change->work_areas);
+        if (change->dpi > 0)
+            m_dpi = change->dpi;
         events.screen_changed();
     }
 }

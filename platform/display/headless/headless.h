@@ -94,6 +94,9 @@ public:
     // The screen takes a new size (and monitors; none: one covering it) at delivery, with
     // the work area of each monitor (none: each monitor whole).
     void inject_screen_change(Size screen, std::vector<Rect> monitors = {}, std::vector<Rect> work_areas = {});
+    // The screen takes a new resolution and size at delivery, as when an output's scale
+    // changes under a compositor (its pixels counted at the new scale).
+    void inject_resolution_change(Size screen, double dpi);
     // The same at once, for a screen that is set up so before the program starts.
     void set_screen(Size screen, std::vector<Rect> monitors = {}, std::vector<Rect> work_areas = {});
     std::size_t pending_events() const;
@@ -155,6 +158,7 @@ private:
         Size screen;
         std::vector<Rect> monitors;
         std::vector<Rect> work_areas;
+        double dpi { 0 }; // 0: as it is
     };
     using Event = std::variant<Pointer, Key, Drop, Close, Minimized, Moved, Focus, ConnectionLost, ClipboardAnswer,
         ScreenChange>;
