@@ -17,6 +17,7 @@
 namespace gpi {
 
 struct OwnedBitmap : Bitmap {
+    ULONG resource { 0 }; // the bitmap resource it was loaded from, or 0
     OwnedBitmap() = default;
     OwnedBitmap(OwnedBitmap const&) = delete;
     OwnedBitmap& operator=(OwnedBitmap const&) = delete;
@@ -100,12 +101,13 @@ cairo_surface_t* surface_from(std::vector<std::uint32_t> const& pixels, int sour
     return image;
 }
 
-static HBITMAP add_bitmap(cairo_surface_t* image, int cx, int cy)
+static HBITMAP add_bitmap(cairo_surface_t* image, int cx, int cy, ULONG resource = 0)
 {
     auto bitmap = std::make_unique<OwnedBitmap>();
     bitmap->image = image;
     bitmap->cx = cx;
     bitmap->cy = cy;
+    bitmap->resource = resource;
     HBITMAP hbm = s_tag | (s_next++ & 0x00FFFFFF);
     s_bitmaps.emplace(hbm, std::move(bitmap));
     return hbm;
@@ -147,7 +149,27 @@ HBITMAP GpiLoadBitmap(HPS hps, HMODULE hmod, ULONG id, LONG width, LONG height)
     int cx = width ? width : picture->cx;
     int cy = height ? height : picture->cy;
     cairo_surface_t* image = surface_from(picture_pixels(*picture), picture->cx, picture->cy, cx, cy);
-    return image ? add_bitmap(image, cx, cy) : NULLHANDLE;
+    return image ? add_bitmap(image, cx, cy, id) : NULLHANDLE;
+}
+
+void gpi::rescale_resource_bitmaps(double ratio)
+{
+    for (auto& [handle, bitmap] : s_bitmaps) {
+        auto const* picture = bitmap->resource
+            ? static_cast<PICTURE const*>(base::find_resource(RT_BITMAP, bitmap->resource))
+            : nullptr;
+        if (!picture || picture->cx == 0 || picture->cy == 0)
+            continue;
+        int const cx = std::max(1, static_cast<int>(std::lround(bitmap->cx * ratio)));
+        int const cy = std::max(1, static_cast<int>(std::lround(bitmap->cy * ratio)));
+        cairo_surface_t* image = surface_from(picture_pixels(*picture), picture->cx, picture->cy, cx, cy);
+        if (!image)
+            continue;
+        cairo_surface_destroy(bitmap->image);
+        bitmap->image = image;
+        bitmap->cx = cx;
+        bitmap->cy = cy;
+    }
 }
 
 BOOL GpiDeleteBitmap(HBITMAP hbm)

@@ -27,5 +27,8 @@ bool write_picture_png(PICTURE const& picture, int cx, int cy, int canvas_cx, in
 
 // The bitmap behind a handle, or nullptr.
 Bitmap const* bitmap_from_handle(HBITMAP hbm);
+// The screen's resolution changed by this ratio: each bitmap loaded from a resource is made
+// anew from the resource's pixels at its size times the ratio, under the same handle.
+void rescale_resource_bitmaps(double ratio);
 
 }

@@ -1,6 +1,7 @@
 // A change of the display's resolution while the program runs (an output's scale on
-// Wayland): fonts are resolved anew and every window is scaled in place, so that each keeps
-// its place and its look at the new resolution.
+// Wayland): fonts are resolved anew, bitmaps from resources are made again at the new size,
+// and every window is scaled in place, so that each keeps its place and its look.
+#include "gpi/bitmaps.h"
 #include "gpi/space.h"
 #include "pm/internal.h"
 #include "pm/pm.h"
@@ -19,6 +20,7 @@ bool rescale_to_display()
         return false;
     gpi::set_dpi(now);
     double const ratio = now / was;
+    gpi::rescale_resource_bitmaps(ratio);
     auto scaled = [ratio](LONG v) { return static_cast<LONG>(std::lround(v * ratio)); };
     // Children first: a frame that is sized afterwards lays out its frame controls anew.
     auto const windows = all_windows();

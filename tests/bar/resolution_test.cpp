@@ -12,6 +12,7 @@ struct Look {
     SWP button;
     LONG title_row;
     LONG text_width;
+    BITMAPINFOHEADER envelope;
 };
 
 Look look()
@@ -29,6 +30,8 @@ Look look()
     GpiQueryTextBox(hps, static_cast<LONG>(std::strlen(szBar)), szBar, TXTBOX_COUNT, box);
     WinReleasePS(hps);
     l.text_width = box[TXTBOX_BOTTOMRIGHT].x;
+    l.envelope.cbFix = sizeof l.envelope;
+    GpiQueryBitmapParameters(hbm, &l.envelope);
     return l;
 }
 
@@ -69,6 +72,8 @@ TEST_F(Resolution, TheBarGoesOnAtANewResolution)
     EXPECT_EQ(after.button.cx, started.button.cx);
     EXPECT_EQ(after.button.cy, started.button.cy);
     EXPECT_GE(after.button.x, after.text_width) << "the button beside the text, not over it";
+    EXPECT_EQ(after.envelope.cx, started.envelope.cx) << "the envelope made again at the new size";
+    EXPECT_EQ(after.envelope.cy, started.envelope.cy);
     EXPECT_EQ(shown.cx, after.frame.cx) << "the backend has the new size";
     EXPECT_EQ(myset.swp.x, 200) << "the saved place counts the new pixels";
 }
