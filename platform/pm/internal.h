@@ -76,12 +76,9 @@ POINTL pointer_position();
 void top_level_enabled(Window& w);
 
 // ---- desktop.cpp ----
-// The backend's screen changed size: frames that now lie off it come back onto it.
+// The backend's screen changed size or resolution: windows follow a new resolution
+// (rescale.cpp), and frames that now lie off the screen come back onto it.
 void screen_changed();
-
-// ---- rescale.cpp ----
-// The backend's resolution changed: fonts and windows follow it. False when it is the same.
-bool rescale_to_display();
 // A frame came into sight: it is posted wm_place_on_monitor, which the frame procedure
 // answers with place_on_monitor once the program's loop runs, when the program has placed
 // the frame and a frame procedure installed after its creation sees the move. A frame that
@@ -90,6 +87,10 @@ bool rescale_to_display();
 void frame_shown(Window& frame);
 inline constexpr ULONG wm_place_on_monitor = 0x0FE0; // the window system's own, below WM_USER
 void place_on_monitor(HWND frame);
+
+// ---- rescale.cpp ----
+// The backend's resolution changed (or not): fonts, bitmaps and windows follow it.
+void rescale_to_display();
 
 // ---- frame.cpp ----
 void register_frame_class();

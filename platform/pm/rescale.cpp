@@ -10,14 +10,14 @@
 
 namespace pm {
 
-bool rescale_to_display()
+void rescale_to_display()
 {
     if (!driver())
-        return false;
+        return;
     double const now = driver()->dpi();
     double const was = gpi::dpi();
     if (now <= 0 || std::abs(now - was) < 0.01)
-        return false;
+        return;
     gpi::set_dpi(now);
     double const ratio = now / was;
     gpi::rescale_resource_bitmaps(ratio);
@@ -32,7 +32,6 @@ bool rescale_to_display()
     }
     for (HWND hwnd : windows)
         WinInvalidateRect(hwnd, nullptr, TRUE);
-    return true;
 }
 
 }
