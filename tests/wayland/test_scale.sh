@@ -2,8 +2,9 @@
 # The bar at output scales 1, 1.5 and 2: drawn at the scale, so that it sits at its saved
 # place, is its logical size times the scale in output pixels, and its text is as sharp as
 # at scale 1 (not the scale-1 picture enlarged). The context menu at 2 is twice its size at
-# 1 and takes its clicks where it shows; a change of scale while the bar runs redraws it. The output is 1920x1440, whole logical pixels at each
-# scale, so that the screenshots are the output's own pixels.
+# 1 and takes its clicks where it shows; a change of scale while the bar runs redraws it.
+# The output is 1920x1440, whole logical pixels at each scale, so that the screenshots are
+# the output's own pixels.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 wl_begin scale "${1:-}" "${2:-}"
@@ -48,7 +49,8 @@ text_blur() {
         END { printf "%d\n", 1000 * part / (full ? full : 1) }'
 }
 
-# crop_text PNG OUT: the bar's text row, from the last geometry, without the border and the button.
+# crop_text PNG OUT: the bar's text row, from the last geometry, without its border and its
+# button.
 crop_text() {
     local inset=$((GH / 5))
     convert "$1" -crop "$((GW * 3 / 4))x$((GH - 2 * inset))+$((GX + inset))+$((GY + inset))" +repage "$2"
