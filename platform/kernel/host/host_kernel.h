@@ -85,6 +85,7 @@ private:
     std::uint64_t m_meminfo_read_ms { 0 };
 
     int m_mountinfo_fd { -1 };
+    std::string m_mountinfo_text; // as last read
     bool m_drives_read { false };
     std::vector<host::Drive> m_drives;
     std::vector<std::string> m_drive_paths; // root + mount point, for statvfs
