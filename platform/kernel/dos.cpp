@@ -46,19 +46,6 @@ static bool valid_range(ULONG iStart, ULONG iLast, PVOID pBuf)
     return true;
 }
 
-// The values iStart..iLast, whole.
-static kernel::SystemValues query_values(ULONG iStart, ULONG iLast)
-{
-    auto& k = kernel::current();
-    kernel::SystemValues values = k.system_values();
-    auto wanted = [&](ULONG index) { return index >= iStart && index <= iLast; };
-    if (wanted(QSV_MS_COUNT))
-        values[QSV_MS_COUNT - 1] = k.ms_since_boot();
-    if (wanted(QSV_TOTAVAILMEM))
-        values[QSV_TOTAVAILMEM - 1] = k.total_available_memory().value_or(0);
-    return values;
-}
-
 // The millisecond count wraps, as a 32-bit counter does; every other count saturates.
 APIRET DosQuerySysInfo(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf)
 {
@@ -67,7 +54,7 @@ APIRET DosQuerySysInfo(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf)
     ULONG count = iLast - iStart + 1;
     if (cbBuf < 4 * count)
         return ERROR_BUFFER_OVERFLOW;
-    kernel::SystemValues values = query_values(iStart, iLast);
+    kernel::SystemValues values = kernel::current().all_system_values();
     auto* out = static_cast<unsigned char*>(pBuf);
     for (ULONG index = iStart; index <= iLast; ++index) {
         std::uint64_t value = values[index - 1];
@@ -84,7 +71,7 @@ APIRET DosQuerySysInfoL(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf)
     ULONG count = iLast - iStart + 1;
     if (cbBuf < 8 * count)
         return ERROR_BUFFER_OVERFLOW;
-    kernel::SystemValues values = query_values(iStart, iLast);
+    kernel::SystemValues values = kernel::current().all_system_values();
     std::memcpy(pBuf, &values[iStart - 1], 8 * count);
     return NO_ERROR;
 }
@@ -255,7 +242,14 @@ std::mutex s_search_lock;
 std::map<HDIR, Search>* s_searches = new std::map<HDIR, Search>;
 HDIR s_next_search_handle = 0x100;
 
-bool has_wild_cards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+// A plain loop, as in pattern_of: find_first_of asks memchr once a character.
+bool has_wild_cards(std::string_view name)
+{
+    for (char c : name)
+        if (c == '*' || c == '?')
+            return true;
+    return false;
+}
 
 // '*' matches any run of characters, '?' one; letters match without regard to case. "*.*"
 // matches every name, with or without a dot, as it always has.

@@ -21,8 +21,7 @@ namespace kernel {
 inline constexpr ULONG DriveLetters = 26;
 
 // Element k-1 holds system value k, whole; the Dos layer narrows them for DosQuerySysInfo.
-// QSV_MS_COUNT and QSV_TOTAVAILMEM are filled in by the Dos layer from ms_since_boot() and
-// total_available_memory().
+// QSV_MS_COUNT and QSV_TOTAVAILMEM come from ms_since_boot() and total_available_memory().
 using SystemValues = std::array<std::uint64_t, QSV_MAX>;
 
 // How long the Dos layer waits for a query that can block on a file system.
@@ -84,6 +83,15 @@ public:
     // Bytes all processes together can still allocate; nullopt when the source fails.
     virtual std::optional<std::uint64_t> total_available_memory() = 0;
     virtual std::optional<std::uint64_t> free_physical_memory() = 0;
+    // The 25 values as DosQuerySysInfo gives them: system_values() with the millisecond count
+    // and total_available_memory() (0 when it fails). A kernel may answer all from one reading.
+    virtual SystemValues all_system_values()
+    {
+        SystemValues values = system_values();
+        values[QSV_MS_COUNT - 1] = ms_since_boot();
+        values[QSV_TOTAVAILMEM - 1] = total_available_memory().value_or(0);
+        return values;
+    }
 
     virtual DriveMap drive_map() = 0;
     // drive is 1 (A:) to 26 (Z:). ERROR_NOT_READY for a drive without a medium,

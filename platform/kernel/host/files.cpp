@@ -87,13 +87,18 @@ std::optional<FileEntry> HostKernel::served_entry_locked(char const* absolute)
         std::memcpy(entry.name, "CONFIG.SYS", sizeof "CONFIG.SYS");
         return entry;
     }
-    if (strcasecmp(absolute, ServedSwapFile) == 0) {
-        auto info = meminfo_locked();
-        entry.size = info ? info->swap_total - info->swap_free : 0;
-        std::memcpy(entry.name, "SWAPPER.DAT", sizeof "SWAPPER.DAT");
-        return entry;
-    }
+    if (strcasecmp(absolute, ServedSwapFile) == 0)
+        return served_swap_entry_locked();
     return std::nullopt;
+}
+
+FileEntry HostKernel::served_swap_entry_locked()
+{
+    FileEntry entry {};
+    auto info = meminfo_locked();
+    entry.size = info ? info->swap_total - info->swap_free : 0;
+    std::memcpy(entry.name, "SWAPPER.DAT", sizeof "SWAPPER.DAT");
+    return entry;
 }
 
 FILE* HostKernel::open_served_locked(char const* absolute)
@@ -166,7 +171,7 @@ APIRET HostKernel::find_file(PCSZ name, FileEntry& out)
     }
     if (swap_file && swap_still_served(served_before, reading)) {
         std::lock_guard guard(m_lock);
-        out = *served_entry_locked(ServedSwapFile);
+        out = served_swap_entry_locked();
         return NO_ERROR;
     }
     char absolute[host::PathSize];
@@ -215,7 +220,7 @@ std::optional<APIRET> HostKernel::find_file_at_once(PCSZ name, FileEntry& out)
     if (!served.at_once || !swap_still_served(served, reading))
         return std::nullopt;
     std::lock_guard guard(m_lock);
-    out = *served_entry_locked(ServedSwapFile);
+    out = served_swap_entry_locked();
     return NO_ERROR;
 }
 

@@ -28,6 +28,7 @@ public:
     HostKernel& operator=(HostKernel const&) = delete;
 
     SystemValues system_values() override;
+    SystemValues all_system_values() override;
     std::uint64_t ms_since_boot() override;
     std::optional<std::uint64_t> total_available_memory() override;
     std::optional<std::uint64_t> free_physical_memory() override;
@@ -60,6 +61,7 @@ private:
     };
 
     std::optional<host::MemInfo> meminfo_locked();
+    SystemValues values_from(std::optional<host::MemInfo> const& info);
     void refresh_drives_locked();
     CurrentDirectory current_directory_locked();
     // What a name is resolved against, taken under the lock and used without it, so that a
@@ -74,6 +76,7 @@ private:
         char (&path)[host::PathSize]);
     APIRET resolve_locked(PCSZ name, host::Leaf leaf, char (&absolute)[host::PathSize], char (&path)[host::PathSize]);
     std::optional<FileEntry> served_entry_locked(char const* absolute);
+    FileEntry served_swap_entry_locked();
     FILE* open_served_locked(char const* absolute);
 
     std::mutex m_lock;

@@ -46,13 +46,15 @@ void HostKernel::drop_meminfo_reading()
     m_meminfo_read_ms = 0;
 }
 
+static std::uint64_t total_available(host::MemInfo const& info) { return info.mem_available + info.swap_free; }
+
 std::optional<std::uint64_t> HostKernel::total_available_memory()
 {
     std::lock_guard guard(m_lock);
     auto info = meminfo_locked();
     if (!info)
         return std::nullopt;
-    return info->mem_available + info->swap_free;
+    return total_available(*info);
 }
 
 std::optional<std::uint64_t> HostKernel::free_physical_memory()
@@ -93,17 +95,17 @@ std::uint64_t HostKernel::ms_since_boot() { return base::clock().boot_ms(); }
 //   8, 9 MIN_SLICE, MAX_SLICE 32 ms, 248 ms
 //   10 PAGE_SIZE              4096
 //   11-13 VERSION             20 45 0
-//   14 MS_COUNT               (milliseconds since boot, filled in by the Dos layer)
+//   14 MS_COUNT               (milliseconds since boot, in all_system_values)
 //   15, 16 TIME_LOW, HIGH     seconds since 1970
 //   17 TOTPHYSMEM             MemTotal
 //   18 TOTRESMEM              MemTotal - MemAvailable
-//   19 TOTAVAILMEM            (MemAvailable + SwapFree, filled in by the Dos layer)
+//   19 TOTAVAILMEM            (MemAvailable + SwapFree, in all_system_values)
 //   20, 21 MAXPRMEM, MAXSHMEM MemAvailable + SwapFree, at most 512 MiB
 //   22 TIMER_INTERVAL         310 (tenths of a millisecond)
 //   23 MAX_COMP_LENGTH        255
 //   24 FOREGROUND_FS_SESSION  1
 //   25 FOREGROUND_PROCESS     the process id
-SystemValues HostKernel::system_values()
+SystemValues HostKernel::values_from(std::optional<host::MemInfo> const& info)
 {
     SystemValues values {};
     values[QSV_MAX_PATH_LENGTH - 1] = 260;
@@ -122,20 +124,41 @@ SystemValues HostKernel::system_values()
     auto now = static_cast<std::uint64_t>(time_of_day());
     values[QSV_TIME_LOW - 1] = now & 0xFFFFFFFFu;
     values[QSV_TIME_HIGH - 1] = now >> 32;
-    {
-        std::lock_guard guard(m_lock);
-        if (auto info = meminfo_locked()) {
-            std::uint64_t available = info->mem_available + info->swap_free;
-            values[QSV_TOTPHYSMEM - 1] = info->mem_total;
-            values[QSV_TOTRESMEM - 1] = info->mem_total - std::min(info->mem_total, info->mem_available);
-            values[QSV_MAXPRMEM - 1] = std::min<std::uint64_t>(available, 512u << 20);
-            values[QSV_MAXSHMEM - 1] = values[QSV_MAXPRMEM - 1];
-        }
+    if (info) {
+        values[QSV_TOTPHYSMEM - 1] = info->mem_total;
+        values[QSV_TOTRESMEM - 1] = info->mem_total - std::min(info->mem_total, info->mem_available);
+        values[QSV_MAXPRMEM - 1] = std::min<std::uint64_t>(total_available(*info), 512u << 20);
+        values[QSV_MAXSHMEM - 1] = values[QSV_MAXPRMEM - 1];
     }
     values[QSV_TIMER_INTERVAL - 1] = 310;
     values[QSV_MAX_COMP_LENGTH - 1] = 255;
     values[QSV_FOREGROUND_FS_SESSION - 1] = 1;
     values[QSV_FOREGROUND_PROCESS - 1] = static_cast<std::uint64_t>(process_id());
+    return values;
+}
+
+SystemValues HostKernel::system_values()
+{
+    std::optional<host::MemInfo> info;
+    {
+        std::lock_guard guard(m_lock);
+        info = meminfo_locked();
+    }
+    return values_from(info);
+}
+
+// One lock and one reading for all: two of each a query before, 0.3 k instructions of the
+// bar's composition.
+SystemValues HostKernel::all_system_values()
+{
+    std::optional<host::MemInfo> info;
+    {
+        std::lock_guard guard(m_lock);
+        info = meminfo_locked();
+    }
+    SystemValues values = values_from(info);
+    values[QSV_MS_COUNT - 1] = ms_since_boot();
+    values[QSV_TOTAVAILMEM - 1] = info ? total_available(*info) : 0;
     return values;
 }
 
