@@ -20,6 +20,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -358,11 +359,6 @@ APIRET collect_bounded(PCSZ search, ULONG attributes, std::vector<kernel::FileEn
     bool const one_file = !has_wild_cards(pattern_of(search));
     auto& queries = one_file ? lookup_queries() : listing_queries();
     auto& k = kernel::current();
-    if (one_file) {
-        kernel::FileEntry entry {};
-        if (auto rc = k.find_file_at_once(search, entry))
-            return found_one(*rc, entry, attributes, out);
-    }
     std::string pattern = search;
     auto answer = queries.ask(k, { k.serial(), pattern, attributes }, [pattern, attributes](kernel::Kernel& asked) {
         FindAnswer result {};
@@ -373,6 +369,20 @@ APIRET collect_bounded(PCSZ search, ULONG attributes, std::vector<kernel::FileEn
         return ERROR_NOT_READY;
     out = answer.value->entries;
     return answer.value->rc;
+}
+
+// A lookup of one file that the kernel answers at once (the swap file's, at every refresh),
+// given without a list of entries; nullopt when the search must be collected. The lookup
+// costs 1.15 k instructions this way, 1.5 k with a list.
+std::optional<APIRET> find_at_once(PCSZ search, ULONG attributes, kernel::FileEntry& entry, bool& found)
+{
+    if (has_wild_cards(pattern_of(search)))
+        return std::nullopt;
+    auto rc = kernel::current().find_file_at_once(search, entry);
+    if (!rc)
+        return std::nullopt;
+    found = *rc == NO_ERROR && wanted(entry, attributes);
+    return *rc == ERROR_FILE_NOT_FOUND ? NO_ERROR : *rc;
 }
 
 // The size fields of a record: whole in the L form, saturated otherwise.
@@ -390,17 +400,19 @@ template <class Record> void set_sizes(Record& record, std::uint64_t size)
 
 // Fills the buffer with as many of the search's entries as it and the count allow, each
 // record aligned to 4 bytes and chained by oNextEntryOffset.
-template <class Record> APIRET hand_out_records(Search& search, PVOID buffer, ULONG cbBuf, PULONG pcFileNames)
+template <class Record>
+APIRET hand_out_records(
+    std::span<kernel::FileEntry const> entries, std::size_t& next, PVOID buffer, ULONG cbBuf, PULONG pcFileNames)
 {
     ULONG const wanted_count = *pcFileNames;
     *pcFileNames = 0;
-    if (search.next >= search.entries.size())
+    if (next >= entries.size())
         return ERROR_NO_MORE_FILES;
     auto* bytes = static_cast<char*>(buffer);
     std::size_t used = 0;
     Record* previous = nullptr;
-    while (*pcFileNames < wanted_count && search.next < search.entries.size()) {
-        auto const& entry = search.entries[search.next];
+    while (*pcFileNames < wanted_count && next < entries.size()) {
+        auto const& entry = entries[next];
         std::size_t name_length = strnlen(entry.name, sizeof entry.name - 1);
         std::size_t size = offsetof(Record, achName) + name_length + 1;
         if (used + size > cbBuf)
@@ -417,16 +429,17 @@ template <class Record> APIRET hand_out_records(Search& search, PVOID buffer, UL
                 = static_cast<ULONG>(reinterpret_cast<char*>(found) - reinterpret_cast<char*>(previous));
         previous = found;
         used += (size + 3) / 4 * 4;
-        ++search.next;
+        ++next;
         ++*pcFileNames;
     }
     return *pcFileNames ? NO_ERROR : ERROR_BUFFER_OVERFLOW;
 }
 
-APIRET hand_out(Search& search, PVOID buffer, ULONG cbBuf, PULONG pcFileNames)
+APIRET hand_out(std::span<kernel::FileEntry const> entries, std::size_t& next, ULONG level, PVOID buffer, ULONG cbBuf,
+    PULONG pcFileNames)
 {
-    return search.level == FIL_STANDARDL ? hand_out_records<FILEFINDBUF3L>(search, buffer, cbBuf, pcFileNames)
-                                         : hand_out_records<FILEFINDBUF3>(search, buffer, cbBuf, pcFileNames);
+    return level == FIL_STANDARDL ? hand_out_records<FILEFINDBUF3L>(entries, next, buffer, cbBuf, pcFileNames)
+                                  : hand_out_records<FILEFINDBUF3>(entries, next, buffer, cbBuf, pcFileNames);
 }
 
 }
@@ -449,11 +462,21 @@ APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfin
         return ERROR_INVALID_HANDLE;
     Search search;
     search.level = ulInfoLevel;
-    APIRET rc = collect_bounded(pszFileSpec, flAttribute, search.entries);
-    if (rc == NO_ERROR && search.entries.empty())
+    kernel::FileEntry one;
+    bool found = false;
+    std::span<kernel::FileEntry const> entries;
+    APIRET rc;
+    if (auto at_once = find_at_once(pszFileSpec, flAttribute, one, found)) {
+        rc = *at_once;
+        entries = { &one, found ? 1u : 0u };
+    } else {
+        rc = collect_bounded(pszFileSpec, flAttribute, search.entries);
+        entries = search.entries;
+    }
+    if (rc == NO_ERROR && entries.empty())
         rc = ERROR_NO_MORE_FILES;
     if (rc == NO_ERROR)
-        rc = hand_out(search, pfindbuf, cbBuf, pcFileNames);
+        rc = hand_out(entries, search.next, ulInfoLevel, pfindbuf, cbBuf, pcFileNames);
     else
         *pcFileNames = 0;
     if (rc != NO_ERROR)
@@ -461,12 +484,15 @@ APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfin
     if (*phdir == HDIR_CREATE)
         *phdir = s_next_search_handle++;
     // Only a search with more to give is kept.
-    if (search.next < search.entries.size())
+    if (search.next < entries.size()) {
+        if (entries.data() != search.entries.data())
+            search.entries.assign(entries.begin(), entries.end());
         (*s_searches)[*phdir] = std::move(search);
-    else if (*phdir != HDIR_SYSTEM)
+    } else if (*phdir != HDIR_SYSTEM) {
         (*s_searches)[*phdir] = {};
-    else
+    } else {
         s_searches->erase(*phdir);
+    }
     return NO_ERROR;
 }
 
@@ -480,7 +506,8 @@ APIRET DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbBuf, PULONG pcFileNames)
         *pcFileNames = 0;
         return hDir == HDIR_SYSTEM ? ERROR_NO_MORE_FILES : ERROR_INVALID_HANDLE;
     }
-    return hand_out(it->second, pfindbuf, cbBuf, pcFileNames);
+    Search& search = it->second;
+    return hand_out(search.entries, search.next, search.level, pfindbuf, cbBuf, pcFileNames);
 }
 
 APIRET DosFindClose(HDIR hDir)
