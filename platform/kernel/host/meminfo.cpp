@@ -1,6 +1,7 @@
 // The one parser of proc/meminfo.
 #include "kernel/host/host.h"
 
+#include <bit>
 #include <cstring>
 
 namespace kernel::host {
@@ -17,13 +18,31 @@ namespace {
         std::optional<std::uint64_t> value[FieldCount];
     };
 
+    // The blanks at p: eight at a time while a word holds only spaces, then one at a time.
+    char const* skip_blanks(char const* p, char const* end)
+    {
+        if constexpr (std::endian::native == std::endian::little) {
+            constexpr std::uint64_t spaces = 0x2020202020202020ull;
+            while (end - p >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, p, 8);
+                if (word != spaces) {
+                    p += static_cast<unsigned>(std::countr_zero(word ^ spaces)) / 8;
+                    break;
+                }
+                p += 8;
+            }
+        }
+        while (p < end && (*p == ' ' || *p == '\t'))
+            ++p;
+        return p;
+    }
+
     // The value of " 1234 kB" after a name's colon in bytes, or nullopt when it is malformed.
     std::optional<std::uint64_t> value_of(std::string_view rest)
     {
-        char const* p = rest.data();
-        char const* const end = p + rest.size();
-        while (p < end && (*p == ' ' || *p == '\t'))
-            ++p;
+        char const* const end = rest.data() + rest.size();
+        char const* p = skip_blanks(rest.data(), end);
         if (p == end || *p < '0' || *p > '9')
             return std::nullopt;
         std::uint64_t value = 0;
@@ -36,23 +55,37 @@ namespace {
         return value > UINT64_MAX / 1024 ? UINT64_MAX : value * 1024;
     }
 
+    // Whether the line begins with the name and its colon, compared as one or two words.
+    template <std::size_t N> bool begins(std::string_view line, char const (&name)[N])
+    {
+        return line.size() >= N - 1 && std::memcmp(line.data(), name, N - 1) == 0;
+    }
+
     // The field whose name and colon begin the line, or FieldCount: the name up to the line's
-    // first colon is that field's name exactly. Every field's name begins with 'M' or 'S', so
-    // most lines are passed over on their first character.
+    // first colon is that field's name exactly. Most lines are passed over on their first
+    // character.
     int field_of(std::string_view line)
     {
-        if (line.empty() || (line[0] != 'M' && line[0] != 'S'))
+        if (line.empty())
             return FieldCount;
-        for (int f = 0; f < FieldCount; ++f) {
-            std::string_view const name = field_names[f];
-            if (line.size() > name.size() && line[name.size()] == ':' && line.starts_with(name))
-                return f;
+        if (line[0] == 'M') {
+            if (begins(line, "MemTotal:"))
+                return MemTotal;
+            if (begins(line, "MemFree:"))
+                return MemFree;
+            if (begins(line, "MemAvailable:"))
+                return MemAvailable;
+        } else if (line[0] == 'S') {
+            if (begins(line, "SwapTotal:"))
+                return SwapTotal;
+            if (begins(line, "SwapFree:"))
+                return SwapFree;
         }
         return FieldCount;
     }
 
     // One pass over the lines, each field taken from its first line, ending once all are seen:
-    // 3.4 k instructions a reading of this machine's proc/meminfo before, 2.0 k now.
+    // 3.4 k instructions a reading of this machine's proc/meminfo before, 1.4 k now.
     Fields scan(std::string_view text)
     {
         Fields fields;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 namespace {
@@ -38,6 +39,46 @@ TEST(Meminfo, ParsesFieldsInBytes)
     // A prefix of another field's name does not match it.
     EXPECT_FALSE(kernel::host::parse_meminfo("MemAvailableX: 5 kB\n"));
     EXPECT_FALSE(kernel::host::parse_meminfo(""));
+}
+
+// The lines the parser passes over on their first character or compares a word at a time.
+TEST(Meminfo, BlanksNamesAndValues)
+{
+    struct Row {
+        char const* text;
+        std::optional<std::uint64_t> available; // bytes
+    };
+    std::string const many_blanks = "MemAvailable:" + std::string(21, ' ') + "5 kB\n";
+    Row const rows[] = {
+        { "MemAvailable:\t \t  \t7 kB\n", 7 * KiB },
+        { many_blanks.c_str(), 5 * KiB },
+        { "MemAvailable:         \t 6 kB\n", 6 * KiB }, // a tab after a word of blanks
+        { "MemAvailable: 5", 5 * KiB }, // no unit, no line end
+        { "MemAvailable: 3 kB\nMemAvailable: 4 kB\n", 3 * KiB }, // the first line counts
+        { "MemAvailable: 99999999999999999999 kB\n", UINT64_MAX },
+        { "MemAvailable: 18014398509481984 kB\n", UINT64_MAX }, // 2^54 kB is 2^64 bytes
+        { "Mlocked: 1 kB\nSwapCached: 2 kB\nMemFree: 9 kB\n", 9 * KiB }, // MemFree stands in
+        { "MemAvailable: x 5 kB\nMemFree: 8 kB\n", 8 * KiB }, // a malformed first line
+        { "MemAvailable:\nMemFree: 8 kB\n", 8 * KiB },
+        { "MemAvailable 5 kB\n", std::nullopt }, // no colon
+        { "Mem Available: 5 kB\n", std::nullopt },
+        { "memavailable: 5 kB\n", std::nullopt },
+        { "\n\n", std::nullopt },
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.text);
+        auto info = kernel::host::parse_meminfo(row.text);
+        ASSERT_EQ(info.has_value(), row.available.has_value());
+        if (info) {
+            EXPECT_EQ(info->mem_available, *row.available);
+        }
+    }
+    // Free swap is never more than the swap, in whatever order the lines come.
+    auto info = kernel::host::parse_meminfo("SwapFree: 5 kB\nSwapTotal: 1 kB\nMemAvailable: 2 kB\n");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->swap_total, 1 * KiB);
+    EXPECT_EQ(info->swap_free, 1 * KiB);
+    EXPECT_EQ(info->mem_total, 2 * KiB); // MemTotal missing: the available memory stands in
 }
 
 struct MemoryCase {
