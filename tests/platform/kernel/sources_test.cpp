@@ -57,6 +57,15 @@ TEST(Meminfo, BlanksNamesAndValues)
         { "MemAvailable: 3 kB\nMemAvailable: 4 kB\n", 3 * KiB }, // the first line counts
         { "MemAvailable: 99999999999999999999 kB\n", UINT64_MAX },
         { "MemAvailable: 18014398509481984 kB\n", UINT64_MAX }, // 2^54 kB is 2^64 bytes
+        { "MemAvailable: 18014398509481983 kB\n", 18014398509481983 * KiB },
+        { "MemAvailable: 24678068 kB\n", 24678068 * KiB },
+        { "MemAvailable: 2467806 kB\n", 2467806 * KiB },
+        { "MemAvailable: 246780689 kB\n", 246780689 * KiB },
+        { "MemAvailable: 12345678901234567 kB\n", 12345678901234567 * KiB },
+        { "MemAvailable: 123456789012345678 kB\n", UINT64_MAX },
+        { "MemAvailable: 00000000000000000000000000000042 kB\n", 42 * KiB },
+        { "MemAvailable: 1234567:9 kB\n", 1234567 * KiB },
+        { "MemAvailable: 12345678", 12345678 * KiB },
         { "Mlocked: 1 kB\nSwapCached: 2 kB\nMemFree: 9 kB\n", 9 * KiB }, // MemFree stands in
         { "MemAvailable: x 5 kB\nMemFree: 8 kB\n", 8 * KiB }, // a malformed first line
         { "MemAvailable:\nMemFree: 8 kB\n", 8 * KiB },
