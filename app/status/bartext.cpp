@@ -231,9 +231,19 @@ static void append_text(char const* text, std::size_t cch)
     szBar[s_cchBar] = '\0';
 }
 
+// The item and its blank, in one step where both fit, as they always do.
 static void append_item(char const* item, char const* end)
 {
-    append_text(item, static_cast<std::size_t>(end - item));
+    auto const cch = static_cast<std::size_t>(end - item);
+    if (cch + 1 < sizeof szBar - s_cchBar) {
+        char* at = szBar + s_cchBar;
+        std::memcpy(at, item, cch);
+        at[cch] = ' ';
+        at[cch + 1] = '\0';
+        s_cchBar += cch + 1;
+        return;
+    }
+    append_text(item, cch);
     append_text(" ", 1);
 }
 
