@@ -6,6 +6,7 @@
 #include "kernel/host/host.h"
 #include "kernel/kernel.h"
 
+#include <atomic>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -96,8 +97,11 @@ private:
     std::vector<bool> m_drive_at_once; // the drive's statvfs answers from memory
     std::shared_ptr<std::vector<host::Drive> const> m_drive_table; // m_drives, for a Lookup
 
-    bool m_country_read { false };
-    std::optional<Country> m_country;
+    // The country as last read, or nullptr until it is read. A caller may still be copying an
+    // older reading, so each is kept while the kernel lasts; only a change of the environment
+    // makes another.
+    std::atomic<std::optional<Country> const*> m_country { nullptr };
+    std::vector<std::unique_ptr<std::optional<Country> const>> m_countries;
 
     std::uint64_t m_drives_reading { 0 }; // the drive table's readings, counted
     // The swap file was served, as no real file is at its name: in which reading of the drive
