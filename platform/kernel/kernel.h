@@ -120,9 +120,10 @@ public:
     virtual std::chrono::milliseconds probe_bound() { return ProbeBound; }
 
     // What a kernel can answer on the caller's thread without asking a file system that might
-    // not answer: nullopt sends the query to a worker. The bar asks both at every refresh; as
-    // hand-offs they took the idle default bar from 15 wake-ups in 15 s to 35, and its
-    // composition from 11.2 k instructions to 15.7 k, the worker's own besides.
+    // not answer: nullopt sends the query to a worker (out may have been written). The bar
+    // asks both at every refresh; as hand-offs they took the idle default bar from 15
+    // wake-ups in 15 s to 35, and its composition from 11.2 k instructions to 15.7 k, the
+    // worker's own besides.
     virtual std::optional<APIRET> fs_info_at_once(ULONG, FsAllocation&) { return std::nullopt; }
     virtual std::optional<APIRET> find_file_at_once(PCSZ, FileEntry&) { return std::nullopt; }
 

@@ -77,7 +77,7 @@ private:
         char (&path)[host::PathSize]);
     APIRET resolve_locked(PCSZ name, host::Leaf leaf, char (&absolute)[host::PathSize], char (&path)[host::PathSize]);
     std::optional<FileEntry> served_entry_locked(char const* absolute);
-    FileEntry served_swap_entry_locked();
+    void served_swap_entry_locked(FileEntry& out);
     FILE* open_served_locked(char const* absolute);
 
     std::mutex m_lock;
