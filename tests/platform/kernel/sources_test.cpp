@@ -274,6 +274,38 @@ TEST(Mountinfo, PathsAnsweredFromMemory)
     EXPECT_FALSE(kernel::host::answers_from_memory({}, "/")) << "no mount table";
 }
 
+// The device field: plain numbers are read on the spot, anything else as sscanf reads it.
+TEST(Mountinfo, DeviceNumbers)
+{
+    struct Row {
+        char const* device;
+        bool parsed;
+        unsigned major, minor;
+    } const rows[] = {
+        { "8:1", true, 8, 1 },
+        { "259:65537", true, 259, 65537 },
+        { "008:01", true, 8, 1 },
+        { "1234567890:7", true, 1234567890, 7 }, // ten digits
+        { "8:1x", true, 8, 1 }, // sscanf stops at the x
+        { "+8:1", true, 8, 1 },
+        { "x:1", false, 0, 0 },
+        { "8:", false, 0, 0 },
+        { "8-1", false, 0, 0 },
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.device);
+        auto mounts
+            = kernel::host::parse_mountinfo(std::string("1 0 ") + row.device + " / /m rw - ext4 /dev/sda1 rw\n");
+        ASSERT_EQ(mounts.size(), row.parsed ? 1u : 0u);
+        if (row.parsed) {
+            EXPECT_EQ(mounts[0].dev_major, row.major);
+            EXPECT_EQ(mounts[0].dev_minor, row.minor);
+            EXPECT_EQ(mounts[0].mount_point, "/m");
+            EXPECT_EQ(mounts[0].source, "/dev/sda1");
+        }
+    }
+}
+
 TEST(Mountinfo, EscapedMountPointsAndManyDevices)
 {
     std::string text = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
