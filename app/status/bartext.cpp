@@ -72,7 +72,26 @@ static DateStyle query_date_style()
     return style;
 }
 
-static char* format_field(char* out, int value, int width);
+// Two digits a step, straight into out, which has room for 20: the six numbers of a
+// composition took 0.54 k instructions one digit a step, 0.31 k now.
+static char* format_unsigned(char* out, std::uint64_t value) { return std::to_chars(out, out + 20, value).ptr; }
+
+// value as FormatDecimal(out, value, width) writes it; a field of the clock or the calendar
+// (0 to 99) and a year without a copy: 0.45 k instructions a composition before, 0.23 k now.
+static char* format_field(char* out, int value, int width)
+{
+    if (value >= 0 && value <= 99 && width <= 2) {
+        if (value >= 10)
+            *out++ = static_cast<char>('0' + value / 10);
+        else if (width == 2)
+            *out++ = '0';
+        *out++ = static_cast<char>('0' + value % 10);
+        return out;
+    }
+    if (value >= 0 && width == 0)
+        return format_unsigned(out, static_cast<std::uint64_t>(value));
+    return FormatDecimal(out, value, width);
+}
 
 static char* format_date(tm const& now, DateStyle const& style)
 {
@@ -127,27 +146,6 @@ static Units current_units()
     default:
         return { 0, szKM[0], false };
     }
-}
-
-// Two digits a step, straight into out, which has room for 20: the six numbers of a
-// composition took 0.54 k instructions one digit a step, 0.31 k now.
-static char* format_unsigned(char* out, std::uint64_t value) { return std::to_chars(out, out + 20, value).ptr; }
-
-// value as FormatDecimal(out, value, width) writes it; a field of the clock or the calendar
-// (0 to 99) and a year without a copy: 0.45 k instructions a composition before, 0.23 k now.
-static char* format_field(char* out, int value, int width)
-{
-    if (value >= 0 && value <= 99 && width <= 2) {
-        if (value >= 10)
-            *out++ = static_cast<char>('0' + value / 10);
-        else if (width == 2)
-            *out++ = '0';
-        *out++ = static_cast<char>('0' + value % 10);
-        return out;
-    }
-    if (value >= 0 && width == 0)
-        return format_unsigned(out, static_cast<std::uint64_t>(value));
-    return FormatDecimal(out, value, width);
 }
 
 // count / 2^shift with one decimal or none, rounded as "%.1f" or "%.0f" rounds the exact
