@@ -40,8 +40,22 @@ struct Drive {
     USHORT type; // FSAT_LOCALDRV or FSAT_REMOTEDRV
 };
 
+// A line of proc/self/mountinfo, by its place in the table's text, and its mount (none for a
+// malformed line).
+struct MountLine {
+    std::size_t at;
+    std::size_t length;
+    std::optional<Mount> mount;
+};
+
 // Parses the text of proc/self/mountinfo, in mount order; malformed lines are skipped.
 std::vector<Mount> parse_mountinfo(std::string_view text);
+// The lines of the text, each parsed, or its mount taken from before (the lines of
+// before_text) where it stands there as it is: at its place, or one up or down once a mount
+// came or went.
+std::vector<MountLine> parse_mount_lines(
+    std::string_view text, std::string_view before_text, std::vector<MountLine> before);
+std::vector<Mount> mounts_of(std::vector<MountLine> const& lines);
 // C: is "/", then one drive per further device that holds data, in mount order, up to Z:.
 // Element 0 is C:.
 std::vector<Drive> drives_from_mounts(std::vector<Mount> const& mounts);

@@ -90,6 +90,7 @@ private:
 
     int m_mountinfo_fd { -1 };
     std::string m_mountinfo_text; // as last read
+    std::vector<host::MountLine> m_mount_lines; // its lines
     bool m_drives_read { false };
     std::vector<host::Drive> m_drives;
     std::vector<std::string> m_drive_paths; // root + mount point, for statvfs

@@ -87,21 +87,48 @@ static std::optional<Mount> parse_line(std::string_view line, std::vector<std::s
     return mount;
 }
 
-std::vector<Mount> parse_mountinfo(std::string_view text)
+std::vector<MountLine> parse_mount_lines(
+    std::string_view text, std::string_view before_text, std::vector<MountLine> before)
 {
-    std::vector<Mount> mounts;
+    std::vector<MountLine> lines;
+    lines.reserve(before.size() + 1);
     std::vector<std::string_view> fields;
+    auto line_of = [before_text](MountLine const& line) { return before_text.substr(line.at, line.length); };
+    std::ptrdiff_t shift = 0; // the line before that stands where this one does: k + shift
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t end = text.find('\n', at);
         if (end == std::string_view::npos)
             end = text.size();
-        if (auto mount = parse_line(text.substr(at, end - at), fields))
-            mounts.push_back(std::move(*mount));
+        std::string_view const line = text.substr(at, end - at);
+        auto const k = static_cast<std::ptrdiff_t>(lines.size());
+        MountLine* same = nullptr;
+        for (std::ptrdiff_t step : { 0, 1, -1 }) {
+            std::ptrdiff_t const j = k + shift + step;
+            if (j >= 0 && j < static_cast<std::ptrdiff_t>(before.size())
+                && line_of(before[static_cast<std::size_t>(j)]) == line) {
+                same = &before[static_cast<std::size_t>(j)];
+                shift += step;
+                break;
+            }
+        }
+        lines.push_back({ at, line.size(), same ? std::move(same->mount) : parse_line(line, fields) });
         at = end + 1;
     }
+    return lines;
+}
+
+std::vector<Mount> mounts_of(std::vector<MountLine> const& lines)
+{
+    std::vector<Mount> mounts;
+    mounts.reserve(lines.size());
+    for (auto const& line : lines)
+        if (line.mount)
+            mounts.push_back(*line.mount);
     return mounts;
 }
+
+std::vector<Mount> parse_mountinfo(std::string_view text) { return mounts_of(parse_mount_lines(text, {}, {})); }
 
 static constexpr char const* s_network_types[] = {
     "nfs",

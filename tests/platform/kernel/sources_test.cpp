@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -302,6 +303,43 @@ TEST(Mountinfo, DeviceNumbers)
             EXPECT_EQ(mounts[0].dev_minor, row.minor);
             EXPECT_EQ(mounts[0].mount_point, "/m");
             EXPECT_EQ(mounts[0].source, "/dev/sda1");
+        }
+    }
+}
+
+// Each table in turn parsed against the one before it gives what a parse of its own gives.
+TEST(Mountinfo, ReparseAgainstTheTableBefore)
+{
+    std::string const a = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
+    std::string const b = "2 1 8:2 / /home rw - ext4 /dev/sda2 rw\n";
+    std::string const c = "3 1 0:50 / /mnt/remote rw - fuse.sshfs me@host: rw\n";
+    std::string const d = "4 1 8:17 / /mnt/a\\040b rw - xfs /dev/sdb1 rw\n";
+    std::string const bad = "5 1 8:33 / /broken\n";
+    std::string const tables[] = {
+        a + b + d,
+        a + b + c + d, // a mount came in the middle
+        a + b + c + d + bad, // and a malformed line at the end
+        a + c + d + bad, // one went
+        a + c + "4 1 8:17 / /mnt/c rw - xfs /dev/sdb1 rw\n" + bad, // one changed
+        "",
+        d + c + b + a, // all moved
+        a + b + c + d.substr(0, d.size() - 1), // no line end
+    };
+    std::string before;
+    std::vector<kernel::host::MountLine> lines;
+    for (auto const& table : tables) {
+        SCOPED_TRACE(table);
+        lines = kernel::host::parse_mount_lines(table, before, std::move(lines));
+        before = table;
+        auto const got = kernel::host::mounts_of(lines);
+        auto const want = kernel::host::parse_mountinfo(table);
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t k = 0; k < got.size(); ++k) {
+            EXPECT_EQ(got[k].mount_point, want[k].mount_point);
+            EXPECT_EQ(got[k].fs_type, want[k].fs_type);
+            EXPECT_EQ(got[k].source, want[k].source);
+            EXPECT_EQ(got[k].dev_major, want[k].dev_major);
+            EXPECT_EQ(got[k].dev_minor, want[k].dev_minor);
         }
     }
 }
