@@ -39,8 +39,6 @@ namespace {
             std::min(a.yTop, b.yTop) };
     }
 
-    bool is_empty(RECTL const& r) { return r.xRight <= r.xLeft || r.yTop <= r.yBottom; }
-
     // Coverage larger than this many pixels is composited by cairo, whose compositor does
     // several pixels at once; below it, setting cairo up costs more than the pixels.
     constexpr long blend_limit = 1024;
@@ -73,14 +71,7 @@ void Painter::note(RECTL const* bounds)
     if (m_mark)
         ++m_mark->writes;
     RECTL const window { 0, 0, m_target.size.cx, m_target.size.cy };
-    RECTL const part = bounds ? intersect(*bounds, window) : window;
-    if (is_empty(part))
-        return;
-    if (is_empty(m_changed))
-        m_changed = part;
-    else
-        m_changed = { std::min(m_changed.xLeft, part.xLeft), std::min(m_changed.yBottom, part.yBottom),
-            std::max(m_changed.xRight, part.xRight), std::max(m_changed.yTop, part.yTop) };
+    m_changed.add(bounds ? intersect(*bounds, window) : window);
 }
 
 cairo_t* Painter::context()

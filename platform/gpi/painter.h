@@ -5,6 +5,7 @@
 // paint is trusted only while nothing has written there since.
 #pragma once
 
+#include "gpi/changes.h"
 #include "gpi/pixels.h"
 
 #include <cairo.h>
@@ -52,8 +53,8 @@ public:
 
     // The surface's mark; nullptr when the surface cannot keep one.
     SurfaceMark const* mark() const { return m_mark; }
-    // The window rectangle bounding every pixel written so far; empty when nothing was.
-    RECTL const& changed() const { return m_changed; }
+    // Window rectangles bounding every pixel written so far; none when nothing was.
+    Changes const& changed() const { return m_changed; }
 
 private:
     friend class DrawScope;
@@ -70,7 +71,7 @@ private:
     SurfaceMark* m_mark { nullptr };
     PixelSurface m_pixels;
     bool m_direct { false }; // m_pixels can be written
-    RECTL m_changed {};
+    Changes m_changed;
 };
 
 // Drawing through cairo: the context with its state saved for one drawing call, restored on

@@ -43,6 +43,14 @@ namespace {
         r.in_call = was;
     }
 
+    // The call cut to each span. The spans do not overlap, so each pixel sees the calls in
+    // their order, as a whole paint would.
+    void run_in_columns(Space& space, PaintCall const& call)
+    {
+        for (RECTL const& span : space.replay.columns)
+            run_call(space, call, &span);
+    }
+
     // Draws the calls held back so far, as the paint would have drawn them.
     void catch_up(Space& space)
     {
@@ -70,24 +78,26 @@ namespace {
         PaintCall const& was = r.last[r.matched];
         if (call.kind != PaintCall::Kind::Text || !was.same_but_text(call))
             return false;
-        RECTL columns {};
+        Changes columns;
         if (!changed_text_columns(was, call, columns))
             return false;
-        if (columns.xRight <= columns.xLeft) {
+        if (columns.empty()) {
             ++r.matched; // the same glyphs: nothing to draw
             r.calls.push_back(call);
             return true;
         }
-        bool covered = false;
-        for (std::size_t i = 0; i < r.matched && !covered; ++i)
-            covered = r.last[i].kind == PaintCall::Kind::Fill && contains(r.last[i].rect, columns);
-        if (!covered)
-            return false;
+        for (RECTL const& span : columns) {
+            bool covered = false;
+            for (std::size_t i = 0; i < r.matched && !covered; ++i)
+                covered = r.last[i].kind == PaintCall::Kind::Fill && contains(r.last[i].rect, span);
+            if (!covered)
+                return false;
+        }
         r.mode = ReplayState::Mode::Columns;
         r.columns = columns;
         for (std::size_t i = 0; i < r.matched; ++i)
-            run_call(space, r.last[i], &r.columns);
-        run_call(space, call, &r.columns);
+            run_in_columns(space, r.last[i]);
+        run_in_columns(space, call);
         ++r.matched;
         r.calls.push_back(call);
         return true;
@@ -149,7 +159,7 @@ void make_call(Space& space, PaintCall call)
         break;
     case ReplayState::Mode::Columns:
         if (next_matches) {
-            run_call(space, call, &r.columns);
+            run_in_columns(space, call);
             ++r.matched;
             r.calls.push_back(std::move(call));
             return;

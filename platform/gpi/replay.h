@@ -2,9 +2,11 @@
 // paint, over the pixels that paint left and nothing else has touched since, leaves the pixels
 // as they are: its calls are noted, not drawn. When one line's text differs but its glyphs sit
 // where the old ones did (a clock's digits), only the columns those glyphs reach are drawn
-// again, every call cut to them. Anything else draws the whole paint, as it would have been.
+// again, every call cut to them: a few spans apart, so that far-apart digits draw only their own. Anything else draws
+// the whole paint, as it would have been.
 #pragma once
 
+#include "gpi/changes.h"
 #include "gpi/fonts.h"
 #include "gpi/space.h"
 
@@ -59,7 +61,7 @@ struct ReplayState {
     std::size_t matched { 0 }; // calls of last matched so far
     bool complete { true }; // every pixel written came from a noted call
     bool in_call { false }; // a noted call is being drawn
-    RECTL columns {}; // Columns: the part drawn again, window coordinates
+    Changes columns; // Columns: the spans drawn again, window coordinates, the text's rectangle tall
 };
 
 // Starts the space's replay against the window's memo (nullptr: no replay).
@@ -78,8 +80,9 @@ void end_replay(Space& space);
 // Drawing a call; columns cuts it to a part of the window. Defined beside the calls.
 void draw_fill(Space& space, RECTL const& rect, std::uint32_t rgb);
 void draw_text(Space& space, PaintCall const& call, RECTL const* columns);
-// The columns (window coordinates, the text's rectangle tall) where now draws differently
-// from was, two text calls the same but for their text; false when its glyphs moved.
-bool changed_text_columns(PaintCall const& was, PaintCall const& now, RECTL& out);
+// The spans of columns (window coordinates, the text's rectangle tall) where now draws
+// differently from was, two text calls the same but for their text; none when it draws the
+// same; false when its glyphs moved.
+bool changed_text_columns(PaintCall const& was, PaintCall const& now, Changes& out);
 
 }

@@ -54,7 +54,7 @@ bool destroy_space(HPS hps)
     return true;
 }
 
-RECTL space_changes(HPS hps)
+Changes space_changes(HPS hps)
 {
     auto it = s_spaces.find(hps);
     if (it == s_spaces.end())

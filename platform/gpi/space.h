@@ -2,6 +2,7 @@
 // surface, its clip and its font. Everything else goes through the public Gpi calls.
 #pragma once
 
+#include "gpi/changes.h"
 #include "pm/types.h"
 
 #include <memory>
@@ -31,9 +32,9 @@ std::shared_ptr<PaintMemo> new_paint_memo();
 HPS create_space(Target const& target, PaintMemo* memo = nullptr);
 bool destroy_space(HPS hps);
 
-// Ends the space's drawing (what it held back is drawn) and says what it changed: the window
-// rectangle that bounds every pixel written, empty when nothing was.
-RECTL space_changes(HPS hps);
+// Ends the space's drawing (what it held back is drawn) and says what it changed: window
+// rectangles that bound every pixel written, none when nothing was.
+Changes space_changes(HPS hps);
 bool is_space(HPS hps);
 
 // The display's resolution, for turning points into pixels (96 unless the backend says otherwise).

@@ -194,34 +194,33 @@ void draw_text(Space& space, PaintCall const& call, RECTL const* columns)
     draw_text_in(space, *call.font, call.text, call.rect, call.fore, call.back, call.flags, columns);
 }
 
-// Widens [left, right) to the columns a glyph's ink reaches from the line's left end, with a
-// pixel to spare for antialiasing.
-static void add_ink(double x, double ink_left, double ink_right, LONG& left, LONG& right)
+// Adds the columns a glyph's ink reaches from the line's left end, with a pixel to spare for
+// antialiasing, as a span one unit tall.
+static void add_ink(double x, double ink_left, double ink_right, Changes& spans)
 {
-    left = std::min(left, static_cast<LONG>(std::floor(x + ink_left)) - 1);
-    right = std::max(right, static_cast<LONG>(std::ceil(x + ink_right)) + 1);
+    spans.add(
+        { static_cast<LONG>(std::floor(x + ink_left)) - 1, 0, static_cast<LONG>(std::ceil(x + ink_right)) + 1, 1 });
 }
 
-static void add_ink(Font const& font, cairo_glyph_t const& glyph, char c, LONG& left, LONG& right)
+static void add_ink(Font const& font, cairo_glyph_t const& glyph, char c, Changes& spans)
 {
     if (Font::CharGlyph const* known = ascii_glyph(font, static_cast<unsigned char>(c));
         known && known->index == glyph.index) {
         if (known->ink)
-            add_ink(glyph.x, known->ink_left, known->ink_right, left, right);
+            add_ink(glyph.x, known->ink_left, known->ink_right, spans);
         return;
     }
     cairo_text_extents_t ink;
     cairo_scaled_font_glyph_extents(font.scaled, &glyph, 1, &ink);
     if (ink.width > 0 && ink.height > 0)
-        add_ink(glyph.x, ink.x_bearing, ink.x_bearing + ink.width, left, right);
+        add_ink(glyph.x, ink.x_bearing, ink.x_bearing + ink.width, spans);
 }
 
 // What differs between two lines, the columns counted from their left end.
 struct LineChange {
     int was_advance { 0 };
     int now_advance { 0 };
-    LONG left { 0 };
-    LONG right { 0 };
+    Changes spans;
 };
 
 // Two ASCII lines the font's table lays out, as glyph_run would lay them out: glyph after
@@ -256,10 +255,14 @@ static bool ascii_change(Font const& font, std::string_view was, std::string_vie
         // The glyphs after this one stay in place only if its advance does not change.
         if (i + 1 < n && (old->x_advance != g->x_advance || old->y_advance != g->y_advance))
             return false;
-        if (old->ink)
-            add_ink(x, old->ink_left, old->ink_right, out.left, out.right);
-        if (g->ink)
-            add_ink(x, g->ink_left, g->ink_right, out.left, out.right);
+        // A glyph that stays draws as it did: only the changed ones and their neighbours' ink
+        // that reaches them are drawn again.
+        if (old != g) {
+            if (old->ink)
+                add_ink(x, old->ink_left, old->ink_right, out.spans);
+            if (g->ink)
+                add_ink(x, g->ink_left, g->ink_right, out.spans);
+        }
         before_last = x;
         x += g->x_advance;
     }
@@ -293,22 +296,22 @@ static bool run_change(Font const& font, std::string_view was, std::string_view 
             return false;
         if (s_old[i].index == run.glyphs[i].index)
             continue;
-        add_ink(font, s_old[i], per_byte ? was[i] : '\0', out.left, out.right);
-        add_ink(font, run.glyphs[i], per_byte ? now[i] : '\0', out.left, out.right);
+        add_ink(font, s_old[i], per_byte ? was[i] : '\0', out.spans);
+        add_ink(font, run.glyphs[i], per_byte ? now[i] : '\0', out.spans);
     }
     return true;
 }
 
-bool changed_text_columns(PaintCall const& was, PaintCall const& now, RECTL& out)
+bool changed_text_columns(PaintCall const& was, PaintCall const& now, Changes& out)
 {
     if ((now.flags & DT_MNEMONIC) || line_end(was.text) != static_cast<LONG>(was.text.size())
         || line_end(now.text) != static_cast<LONG>(now.text.size()))
         return false;
     Font const& font = *now.font;
     RECTL const& rect = now.rect;
-    LineChange change { 0, 0, rect.xRight - rect.xLeft, 0 };
+    LineChange change;
     if (!ascii_change(font, was.text, now.text, change)) {
-        change = { 0, 0, rect.xRight - rect.xLeft, 0 };
+        change = {};
         if (!run_change(font, was.text, now.text, change))
             return false;
     }
@@ -316,9 +319,10 @@ bool changed_text_columns(PaintCall const& was, PaintCall const& now, RECTL& out
     POINTL const old_at = place_line(font, rect, change.was_advance, now.flags);
     if (at.x != old_at.x || at.y != old_at.y)
         return false;
-    LONG const left = std::max(at.x + change.left, rect.xLeft);
-    LONG const right = std::max(std::min(at.x + change.right, rect.xRight), left);
-    out = { left, rect.yBottom, right, rect.yTop };
+    out.clear();
+    for (RECTL const& span : change.spans)
+        out.add({ std::max(at.x + span.xLeft, rect.xLeft), rect.yBottom, std::min(at.x + span.xRight, rect.xRight),
+            rect.yTop });
     return true;
 }
 

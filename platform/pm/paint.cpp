@@ -154,16 +154,18 @@ namespace {
         }
         Space space = std::move(it->second);
         spaces().erase(it);
-        RECTL const changed = gpi::space_changes(hps);
+        gpi::Changes const changed = gpi::space_changes(hps);
         gpi::destroy_space(hps);
-        if (!space.top_level || space.clip.empty() || region::is_empty(changed))
+        if (!space.top_level || space.clip.empty() || changed.empty())
             return TRUE;
-        // The clip's pieces do not overlap, and neither do these.
+        // The clip's pieces do not overlap, and neither do the changes: nor do these.
         region::Rects pieces;
-        for (RECTL r : space.clip) {
-            r = region::intersect(r, changed);
-            if (!region::is_empty(r))
-                pieces.push_back(region::offset(r, space.origin.x, space.origin.y));
+        for (RECTL const& part : space.clip) {
+            for (RECTL const& c : changed) {
+                RECTL const r = region::intersect(part, c);
+                if (!region::is_empty(r))
+                    pieces.push_back(region::offset(r, space.origin.x, space.origin.y));
+            }
         }
         join_stacked(pieces);
         auto& damage = pending_damage()[space.top_level];

@@ -1,6 +1,7 @@
 // A paint replayed against the window's last one leaves exactly the pixels that drawing it
 // whole leaves, in both pixel formats and where part of the window is hidden; and it says
-// what it changed: nothing, the columns of the glyphs that changed, or the whole paint.
+// what it changed: nothing, the columns of the glyphs that changed (far-apart ones as spans of
+// their own), or the whole paint.
 #include "canvas.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ gpi::Target target_of(Canvas const& canvas, bool half_visible)
 }
 
 // The bar's paint: the window filled, then its line in a rectangle short of the right edge.
-RECTL paint(Canvas& canvas, Step const& step, gpi::PaintMemo* memo)
+gpi::Changes paint(Canvas& canvas, Step const& step, gpi::PaintMemo* memo)
 {
     if (step.scribble_first) {
         HPS other = gpi::create_space(canvas.whole());
@@ -47,16 +48,25 @@ RECTL paint(Canvas& canvas, Step const& step, gpi::PaintMemo* memo)
     WinFillRect(hps, &all, step.back);
     RECTL rect { 0, 0, width - 20, height };
     WinDrawText(hps, -1, step.text, &rect, step.fore, step.back, step.flags);
-    RECTL changed = gpi::space_changes(hps);
+    gpi::Changes changed = gpi::space_changes(hps);
     gpi::destroy_space(hps);
     return changed;
 }
 
-Changed kind_of(RECTL const& r)
+Changed kind_of(gpi::Changes const& changes)
 {
-    if (r.xRight <= r.xLeft || r.yTop <= r.yBottom)
+    if (changes.empty())
         return Changed::Nothing;
+    RECTL const r = changes.bounds();
     return r.xRight - r.xLeft == width ? Changed::All : Changed::Columns;
+}
+
+LONG columns_written(gpi::Changes const& changes)
+{
+    LONG sum = 0;
+    for (RECTL const& r : changes)
+        sum += r.xRight - r.xLeft;
+    return sum;
 }
 
 void expect_same_as_drawn(std::vector<Step> const& steps, cairo_format_t format)
@@ -67,10 +77,10 @@ void expect_same_as_drawn(std::vector<Step> const& steps, cairo_format_t format)
     for (std::size_t i = 0; i < steps.size(); ++i) {
         Step const& step = steps[i];
         SCOPED_TRACE("step " + std::to_string(i) + " \"" + step.text + "\" format " + std::to_string(format));
-        RECTL changed = paint(replayed, step, memo.get());
+        gpi::Changes const changed = paint(replayed, step, memo.get());
         EXPECT_EQ(static_cast<int>(kind_of(changed)), static_cast<int>(step.expected));
         if (kind_of(changed) == Changed::Columns) {
-            EXPECT_LT(changed.xRight - changed.xLeft, width / 4);
+            EXPECT_LT(columns_written(changed), width / 3);
         }
         paint(drawn, step, nullptr);
         auto const expected = drawn.pixels();
@@ -93,6 +103,8 @@ TEST(Replay, ReplayedPaintsMatchDrawnOnes)
         { CLR_BACKGROUND, CLR_RED, " 12:35 VMem: 4096.0M ", bar, false, Changed::Columns },
         { CLR_BACKGROUND, CLR_RED, " 12:35 VMem: 4096.0M ", bar, false, Changed::Nothing },
         { CLR_BACKGROUND, CLR_RED, " 12:35 VMem: 4095.9M ", bar, false, Changed::Columns },
+        { CLR_BACKGROUND, CLR_RED, " 12:36 VMem: 4095.8M ", bar, false, Changed::Columns }, // far apart
+        { CLR_BACKGROUND, CLR_RED, " 12:35 VMem: 4095.9M ", bar, false, Changed::Columns },
         { CLR_BACKGROUND, CLR_RED, " 12:35 VMem: 4095.9MW", bar, false, Changed::Columns }, // wider last glyph
         { CLR_BACKGROUND, CLR_RED, " 12:35 VMem: 4W95.9MW", bar, false, Changed::All }, // a wider glyph
         { CLR_BACKGROUND, CLR_RED, " 9:59 VMem: 4095.9M ", bar, false, Changed::All }, // glyphs move
@@ -111,6 +123,8 @@ TEST(Replay, ReplayedPaintsMatchDrawnOnes)
             " 12:37 Gr\xc3\xbc\xc3\x9f"
             "e \xe2\x82\xac",
             bar, false, Changed::Columns },
+        { CLR_BACKGROUND, CLR_RED, " 1:36 V: 4095.8M 7 ", bar, false, Changed::All },
+        { CLR_BACKGROUND, CLR_RED, " 2:37 V: 3095.9M 8 ", bar, false, Changed::Columns }, // five places
         { CLR_BACKGROUND, CLR_RED, "~Close ~Menu", bar | DT_MNEMONIC, false, Changed::All },
         { CLR_BACKGROUND, CLR_RED, "~Close ~Menu", bar | DT_MNEMONIC, false, Changed::Nothing },
         { CLR_BACKGROUND, CLR_RED, "~Clase ~Menu", bar | DT_MNEMONIC, false, Changed::All }, // underlined: whole

@@ -1,6 +1,6 @@
 // A paint that draws what the window's last paint drew leaves the pixels alone and sends
-// nothing; one whose line changed in a few glyphs sends those columns; the pixels are always
-// those of a paint drawn whole.
+// nothing; one whose line changed in a few glyphs sends those columns, far-apart ones as
+// pieces of their own; the pixels are always those of a paint drawn whole.
 #include "pm/gpi.h"
 #include "pm_fixture.h"
 
@@ -76,14 +76,18 @@ TEST_F(ReplayTest, SamePaintSendsNothingAndChangedGlyphsOnlyTheirColumns)
         } else {
             ASSERT_EQ(session.info(bar)->flush_count, flushes + 1);
             auto damage = session.driver()->last_damage(session.top_level(bar));
-            ASSERT_EQ(damage.size(), 1u);
-            if (step.sent == Sent::All) {
-                EXPECT_EQ(damage[0].cx, 240);
-            } else {
-                EXPECT_GT(damage[0].cx, 0);
-                EXPECT_LT(damage[0].cx, 120);
+            ASSERT_GE(damage.size(), 1u);
+            ASSERT_LE(damage.size(), step.sent == Sent::All ? 1u : 4u);
+            int columns = 0;
+            for (auto const& piece : damage) {
+                EXPECT_GT(piece.cx, 0);
+                EXPECT_EQ(piece.cy, 20);
+                columns += piece.cx;
             }
-            EXPECT_EQ(damage[0].cy, 20);
+            if (step.sent == Sent::All)
+                EXPECT_EQ(columns, 240);
+            else
+                EXPECT_LT(columns, 40); // the seconds and the figure, not what lies between
         }
         // The same look drawn whole in a space that remembers nothing.
         HPS hps = WinGetPS(reference);
