@@ -37,6 +37,12 @@ void Changes::add(RECTL const& r)
 {
     if (r.xRight <= r.xLeft || r.yTop <= r.yBottom)
         return;
+    // Most writes fall inside what an earlier one wrote (a line over its fill).
+    for (std::size_t i = 0; i < m_count; ++i) {
+        RECTL const& c = m_rects[i];
+        if (c.xLeft <= r.xLeft && c.yBottom <= r.yBottom && c.xRight >= r.xRight && c.yTop >= r.yTop)
+            return;
+    }
     m_rects[m_count++] = r;
     // The newest rectangle (at i) grows until it overlaps no other.
     std::size_t i = m_count - 1;
