@@ -180,7 +180,7 @@ BOOL WinFillRect(HPS hps, RECTL const* prcl, LONG lColor)
     PaintCall call;
     call.rect = *prcl;
     call.back = *rgb;
-    make_call(*space, std::move(call));
+    make_call(*space, call);
     return TRUE;
 }
 

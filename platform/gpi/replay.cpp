@@ -51,23 +51,34 @@ namespace {
             run_call(space, call, &span);
     }
 
+    // Leaving Matching or Columns: this paint's calls so far, kept in last, start its own list.
+    void take_matched(ReplayState& r)
+    {
+        r.mode = ReplayState::Mode::Drawing;
+        auto const end = r.last.begin() + static_cast<std::ptrdiff_t>(r.matched);
+        r.calls.assign(std::make_move_iterator(r.last.begin()), std::make_move_iterator(end));
+    }
+
     // Draws the calls held back so far, as the paint would have drawn them.
     void catch_up(Space& space)
     {
         ReplayState& r = space.replay;
-        r.mode = ReplayState::Mode::Drawing;
         for (std::size_t i = 0; i < r.matched; ++i)
             run_call(space, r.last[i], nullptr);
+        take_matched(r);
     }
 
-    // Draws every call of the paint so far, whole. Exact after Columns: the fill that covers the
-    // columns makes them what they would have been before anything else draws there.
-    void redraw_all(Space& space)
+    // Draws every call of the paint so far, whole, call last (if any) too. Exact after Columns:
+    // the fill that covers the columns makes them what they would have been before anything
+    // else draws there.
+    void redraw_all(Space& space, PaintCall const* call)
     {
         ReplayState& r = space.replay;
-        r.mode = ReplayState::Mode::Drawing;
-        for (PaintCall const& call : r.calls)
-            run_call(space, call, nullptr);
+        take_matched(r);
+        if (call)
+            r.calls.push_back(*call);
+        for (PaintCall const& c : r.calls)
+            run_call(space, c, nullptr);
     }
 
     // A text call that differs from the last paint's only in glyphs that stay in place: the
@@ -82,8 +93,7 @@ namespace {
         if (!changed_text_columns(was, call, columns))
             return false;
         if (columns.empty()) {
-            ++r.matched; // the same glyphs: nothing to draw
-            r.calls.push_back(call);
+            r.last[r.matched++] = call; // the same glyphs: nothing to draw
             return true;
         }
         for (RECTL const& span : columns) {
@@ -98,8 +108,7 @@ namespace {
         for (std::size_t i = 0; i < r.matched; ++i)
             run_in_columns(space, r.last[i]);
         run_in_columns(space, call);
-        ++r.matched;
-        r.calls.push_back(call);
+        r.last[r.matched++] = call;
         return true;
     }
 
@@ -130,7 +139,6 @@ void begin_replay(Space& space, PaintMemo* memo)
         && memo->size.cy == t.size.cy && memo->font == t.font && same_rects(memo->clip, t.clip);
     if (same) {
         r.last = std::move(memo->calls);
-        r.calls.reserve(r.last.size());
         r.mode = ReplayState::Mode::Matching;
     } else {
         r.mode = ReplayState::Mode::Drawing;
@@ -139,7 +147,7 @@ void begin_replay(Space& space, PaintMemo* memo)
     memo->calls.clear();
 }
 
-void make_call(Space& space, PaintCall call)
+void make_call(Space& space, PaintCall const& call)
 {
     ReplayState& r = space.replay;
     bool const next_matches = r.matched < r.last.size() && call == r.last[r.matched];
@@ -149,8 +157,7 @@ void make_call(Space& space, PaintCall call)
         return;
     case ReplayState::Mode::Matching:
         if (next_matches) {
-            ++r.matched;
-            r.calls.push_back(std::move(call));
+            ++r.matched; // the memo's call stands for it: nothing is copied
             return;
         }
         if (r.matched < r.last.size() && enter_columns(space, call))
@@ -161,17 +168,15 @@ void make_call(Space& space, PaintCall call)
         if (next_matches) {
             run_in_columns(space, call);
             ++r.matched;
-            r.calls.push_back(std::move(call));
             return;
         }
-        r.calls.push_back(std::move(call));
-        redraw_all(space);
+        redraw_all(space, &call);
         return;
     case ReplayState::Mode::Drawing:
         break;
     }
     run_call(space, call, nullptr);
-    r.calls.push_back(std::move(call));
+    r.calls.push_back(call);
 }
 
 void before_write(Space& space)
@@ -183,7 +188,7 @@ void before_write(Space& space)
     if (r.mode == ReplayState::Mode::Matching)
         catch_up(space);
     else if (r.mode == ReplayState::Mode::Columns)
-        redraw_all(space);
+        redraw_all(space, nullptr);
 }
 
 void end_replay(Space& space)
@@ -193,9 +198,13 @@ void end_replay(Space& space)
     if (r.mode == ReplayState::Mode::Matching) {
         if (!all_matched || r.last.empty())
             catch_up(space);
+        else
+            r.calls = std::move(r.last);
     } else if (r.mode == ReplayState::Mode::Columns) {
         if (!all_matched)
-            redraw_all(space);
+            redraw_all(space, nullptr);
+        else
+            r.calls = std::move(r.last);
     }
     if (PaintMemo* memo = r.memo) {
         Target const& t = space.target;

@@ -56,8 +56,10 @@ struct ReplayState {
     };
     Mode mode { Mode::Off };
     PaintMemo* memo { nullptr };
-    std::vector<PaintCall> last; // the memo's calls while the paint runs
-    std::vector<PaintCall> calls; // this paint's
+    // The memo's calls while the paint runs; in Matching and Columns, those up to matched are
+    // this paint's (a changed line's call takes its place).
+    std::vector<PaintCall> last;
+    std::vector<PaintCall> calls; // this paint's, once it draws
     std::size_t matched { 0 }; // calls of last matched so far
     bool complete { true }; // every pixel written came from a noted call
     bool in_call { false }; // a noted call is being drawn
@@ -68,7 +70,7 @@ struct ReplayState {
 void begin_replay(Space& space, PaintMemo* memo);
 
 // A drawing call of a visible space: drawn, noted or cut to the changed columns.
-void make_call(Space& space, PaintCall call);
+void make_call(Space& space, PaintCall const& call);
 
 // The space's painter calls this before each write: a write that no noted call makes draws
 // what was held back, and ends the replay's hope of leaving pixels alone.

@@ -26,13 +26,13 @@ Space* space_from_handle(HPS hps)
 
 std::shared_ptr<PaintMemo> new_paint_memo() { return std::make_shared<PaintMemo>(); }
 
-HPS create_space(Target const& target, PaintMemo* memo)
+HPS create_space(Target target, PaintMemo* memo)
 {
-    auto space = std::make_unique<Space>(target);
     // Held for the space's life, as a context would hold it: a window resized while it paints
     // gets a new surface, and the space keeps drawing into the old one.
     if (target.surface)
         cairo_surface_reference(target.surface);
+    auto space = std::make_unique<Space>(std::move(target));
     Space* s = space.get();
     s->painter.before_write = [s] { before_write(*s); };
     begin_replay(*s, memo);
@@ -64,6 +64,13 @@ Changes space_changes(HPS hps)
 }
 
 bool is_space(HPS hps) { return s_spaces.count(hps) != 0; }
+
+std::vector<RECTL> const& space_clip(HPS hps)
+{
+    static std::vector<RECTL> const s_none;
+    auto it = s_spaces.find(hps);
+    return it == s_spaces.end() ? s_none : it->second->target.clip;
+}
 
 void set_dpi(double value)
 {

@@ -29,13 +29,15 @@ std::shared_ptr<PaintMemo> new_paint_memo();
 // A new space drawing into the target; the window system destroys it at WinEndPaint/WinReleasePS.
 // With a memo, a paint that draws what the last one drew over the pixels it left draws nothing
 // (see gpi/replay.h).
-HPS create_space(Target const& target, PaintMemo* memo = nullptr);
+HPS create_space(Target target, PaintMemo* memo = nullptr);
 bool destroy_space(HPS hps);
 
 // Ends the space's drawing (what it held back is drawn) and says what it changed: window
 // rectangles that bound every pixel written, none when nothing was.
 Changes space_changes(HPS hps);
 bool is_space(HPS hps);
+// The space's clip (window coordinates), empty for an unknown handle.
+std::vector<RECTL> const& space_clip(HPS hps);
 
 // The display's resolution, for turning points into pixels (96 unless the backend says otherwise).
 void set_dpi(double dpi);

@@ -14,8 +14,8 @@
 namespace gpi {
 
 struct Space {
-    explicit Space(Target const& t)
-        : target(t)
+    explicit Space(Target&& t)
+        : target(std::move(t))
         , visible(target.surface && !target.clip.empty() && target.size.cx > 0 && target.size.cy > 0)
         , painter(target)
     {

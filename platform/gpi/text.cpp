@@ -421,8 +421,18 @@ LONG WinDrawText(HPS hps, LONG cchText, PCSZ lpchText, PRECTL prcl, LONG clrFore
         if (space->replay.mode == ReplayState::Mode::Off) {
             draw_text_in(*space, *space->font, text, *prcl, *fore, *back, flCmd, nullptr);
         } else {
-            PaintCall call { PaintCall::Kind::Text, *prcl, *fore, *back, flCmd, std::string(text), space->font };
-            make_call(*space, std::move(call));
+            // Its text keeps its room from one paint to the next: a paint the memo matches
+            // copies nothing.
+            static PaintCall s_call;
+            s_call.kind = PaintCall::Kind::Text;
+            s_call.rect = *prcl;
+            s_call.fore = *fore;
+            s_call.back = *back;
+            s_call.flags = flCmd;
+            s_call.text.assign(text);
+            s_call.font = space->font;
+            make_call(*space, s_call);
+            s_call.font.reset();
         }
     }
     return line_end(text);

@@ -23,16 +23,22 @@ namespace pm {
 namespace {
 
     struct Space {
+        HPS hps;
         HWND window;
         HWND top_level;
-        region::Rects clip; // window coordinates
         POINTL origin; // the window's in the top-level
     };
 
-    std::map<HPS, Space>& spaces()
+    // Few at a time (a paint, a WinGetPS inside it): a list keeps its room between paints.
+    std::vector<Space>& spaces()
     {
-        static std::map<HPS, Space> s_spaces;
+        static std::vector<Space> s_spaces;
         return s_spaces;
+    }
+
+    std::vector<Space>::iterator find_space(HPS hps)
+    {
+        return std::find_if(spaces().begin(), spaces().end(), [hps](Space const& s) { return s.hps == hps; });
     }
 
     // Damage waiting for the next flush, per top-level window, in its coordinates.
@@ -108,7 +114,7 @@ namespace {
         return memo.get();
     }
 
-    HPS make_space(Window& w, region::Rects const& clip, gpi::PaintMemo* memo = nullptr)
+    HPS make_space(Window& w, region::Rects clip, gpi::PaintMemo* memo = nullptr)
     {
         gpi::Target target;
         Window* top = top_level_window(w);
@@ -118,12 +124,13 @@ namespace {
         }
         target.origin = origin_in_top_level(w);
         target.size = { w.cx, w.cy };
-        target.clip = clip;
+        target.clip = std::move(clip);
         target.font = font_of(w);
-        HPS hps = gpi::create_space(target, memo);
+        POINTL const origin = target.origin;
+        HPS hps = gpi::create_space(std::move(target), memo);
         if (!hps)
             return NULLHANDLE;
-        spaces()[hps] = Space { w.handle, top ? top->handle : NULLHANDLE, clip, target.origin };
+        spaces().push_back(Space { hps, w.handle, top ? top->handle : NULLHANDLE, origin });
         return hps;
     }
 
@@ -147,26 +154,29 @@ namespace {
 
     BOOL give_back(HPS hps)
     {
-        auto it = spaces().find(hps);
+        auto it = find_space(hps);
         if (it == spaces().end()) {
             TRACE(Warn, "unknown presentation space %#x given back", hps);
             return FALSE;
         }
-        Space space = std::move(it->second);
+        Space const space = *it;
         spaces().erase(it);
         gpi::Changes const changed = gpi::space_changes(hps);
-        gpi::destroy_space(hps);
-        if (!space.top_level || space.clip.empty() || changed.empty())
+        std::vector<RECTL> const& clip = gpi::space_clip(hps);
+        if (!space.top_level || clip.empty() || changed.empty()) {
+            gpi::destroy_space(hps);
             return TRUE;
+        }
         // The clip's pieces do not overlap, and neither do the changes: nor do these.
         region::Rects pieces;
-        for (RECTL const& part : space.clip) {
+        for (RECTL const& part : clip) {
             for (RECTL const& c : changed) {
                 RECTL const r = region::intersect(part, c);
                 if (!region::is_empty(r))
                     pieces.push_back(region::offset(r, space.origin.x, space.origin.y));
             }
         }
+        gpi::destroy_space(hps);
         join_stacked(pieces);
         auto& damage = pending_damage()[space.top_level];
         if (damage.empty()) {
@@ -284,8 +294,8 @@ void reset_paint()
 {
     pending_damage().clear();
     paint_memos().clear();
-    for (auto& [hps, space] : spaces())
-        gpi::destroy_space(hps);
+    for (Space const& space : spaces())
+        gpi::destroy_space(space.hps);
     spaces().clear();
 }
 
@@ -343,7 +353,7 @@ HPS WinBeginPaint(HWND hwnd, HPS, PRECTL prclPaint)
     w->invalid.clear();
     if (prclPaint)
         *prclPaint = region::bounds(clip);
-    return make_space(*w, clip, memo_for(hwnd));
+    return make_space(*w, std::move(clip), memo_for(hwnd));
 }
 
 // The caret, where it shows in the window, is drawn over what the window painted.
@@ -351,8 +361,8 @@ BOOL WinEndPaint(HPS hps)
 {
     if (!base::window_thread_only("WinEndPaint"))
         return FALSE;
-    if (auto it = spaces().find(hps); it != spaces().end())
-        draw_caret(it->second.window, hps);
+    if (auto it = find_space(hps); it != spaces().end())
+        draw_caret(it->window, hps);
     return give_back(hps);
 }
 
