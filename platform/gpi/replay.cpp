@@ -194,6 +194,8 @@ void before_write(Space& space)
 void end_replay(Space& space)
 {
     ReplayState& r = space.replay;
+    if (r.mode == ReplayState::Mode::Off)
+        return; // never begun, or ended already
     bool const all_matched = r.matched == r.last.size();
     if (r.mode == ReplayState::Mode::Matching) {
         if (!all_matched || r.last.empty())

@@ -349,7 +349,9 @@ HPS WinBeginPaint(HWND hwnd, HPS, PRECTL prclPaint)
         TRACE(Warn, "WinBeginPaint: bad window %#x", hwnd);
         return NULLHANDLE;
     }
-    auto clip = region::intersect(visible_region(*w), w->invalid);
+    // The bar invalidates one rectangle at a time: cut to it without a list of lists.
+    auto clip = w->invalid.size() == 1 ? region::intersect(visible_region(*w), w->invalid.front())
+                                       : region::intersect(visible_region(*w), w->invalid);
     w->invalid.clear();
     if (prclPaint)
         *prclPaint = region::bounds(clip);
