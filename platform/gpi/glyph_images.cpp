@@ -56,8 +56,8 @@ static long floor_long(double value)
 
 // Adds coverage to the mask, each sum held at 255, eight bytes at a time: the low seven bits
 // of each byte add without reaching the next byte, the top bit and its carry are worked out
-// apart. A tick of the seconds and three memory figures add their glyphs in 5,200
-// instructions instead of 14,000 (the bar on Xvfb, 24-pixel glyphs).
+// apart. A tick of the seconds with three memory figures builds its masks in about 10,200
+// instructions instead of 14,200 (the bar on Xvfb, callgrind, per refresh).
 static void add_saturated(unsigned char* to, unsigned char const* from, long n)
 {
     constexpr std::uint64_t high = 0x8080808080808080ull;
