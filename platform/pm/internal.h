@@ -44,6 +44,8 @@ bool take_paint(QMSG& out, Filter const& filter);
 // The parts of the window that show: clipped by its ancestors, without its visible children
 // and the visible siblings above it (a group box hides nothing).
 std::vector<RECTL> visible_region(Window& window);
+// The same, of the part within a window rectangle.
+std::vector<RECTL> visible_region(Window& window, RECTL const& within);
 // A group box paints only its frame and title: it hides nothing under it and takes no clicks.
 bool is_see_through(Window const& window);
 // A group box takes no clicks, nor a static outside what it shows.

@@ -235,12 +235,15 @@ void invalidate(Window& window, RECTL const* r, bool include_children)
     }
 }
 
-std::vector<RECTL> visible_region(Window& window)
+std::vector<RECTL> visible_region(Window& window) { return visible_region(window, window.rect()); }
+
+std::vector<RECTL> visible_region(Window& window, RECTL const& within)
 {
     if (!is_showing(window) || !top_level_window(window))
         return {};
     POINTL origin = origin_in_top_level(window);
     RECTL r = window.content ? region::intersect(*window.content, window.rect()) : window.rect();
+    r = region::intersect(r, within);
     for (Window* a = window.parent; a && !is_top_level(window); a = a->parent) {
         POINTL ao = origin_in_top_level(*a);
         r = region::intersect(
@@ -260,6 +263,8 @@ std::vector<RECTL> visible_region(Window& window)
 
 void flush_damage()
 {
+    if (pending_damage().empty())
+        return;
     auto pending = std::move(pending_damage());
     pending_damage().clear();
     for (auto& [handle, rects] : pending) {
@@ -349,9 +354,12 @@ HPS WinBeginPaint(HWND hwnd, HPS, PRECTL prclPaint)
         TRACE(Warn, "WinBeginPaint: bad window %#x", hwnd);
         return NULLHANDLE;
     }
-    // The bar invalidates one rectangle at a time: cut to it without a list of lists.
-    auto clip = w->invalid.size() == 1 ? region::intersect(visible_region(*w), w->invalid.front())
-                                       : region::intersect(visible_region(*w), w->invalid);
+    // Only the invalid part is worked out: children and siblings that lie outside it (the
+    // bar's mail button) leave it whole. The bar invalidates one rectangle at a time, which is
+    // then the clip's bounds.
+    auto clip = visible_region(*w, region::bounds(w->invalid));
+    if (w->invalid.size() > 1)
+        clip = region::intersect(clip, w->invalid);
     w->invalid.clear();
     if (prclPaint)
         *prclPaint = region::bounds(clip);
