@@ -255,7 +255,8 @@ static void empty_cache()
 
 std::shared_ptr<Font const> font_for(std::string const& name)
 {
-    std::string const& key = name.empty() ? std::string(default_font_name) : name;
+    static std::string const s_default(default_font_name);
+    std::string const& key = name.empty() ? s_default : name;
     if (auto it = s_cache.find(key); it != s_cache.end())
         return it->second;
     if (s_cache.size() >= s_cache_limit)

@@ -2,8 +2,9 @@
 #include "base/trace.h"
 #include "gpi/space_state.h"
 
+#include <algorithm>
 #include <cairo.h>
-#include <unordered_map>
+#include <vector>
 
 namespace gpi {
 
@@ -11,12 +12,18 @@ namespace gpi {
 // mistake is not taken for a space; numbers are never reused.
 static constexpr HPS s_tag = 0x53000000;
 static HPS s_next = 1;
-static std::unordered_map<HPS, std::unique_ptr<Space>> s_spaces;
+// Few live at a time (a paint, a space taken inside it): a list keeps its room between paints.
+static std::vector<std::pair<HPS, std::unique_ptr<Space>>> s_spaces;
 static double s_dpi = 96;
+
+static auto find(HPS hps)
+{
+    return std::find_if(s_spaces.begin(), s_spaces.end(), [hps](auto const& entry) { return entry.first == hps; });
+}
 
 Space* space_from_handle(HPS hps)
 {
-    auto it = s_spaces.find(hps);
+    auto it = find(hps);
     if (it == s_spaces.end()) {
         TRACE(Warn, "bad presentation space %#x", hps);
         return nullptr;
@@ -37,18 +44,21 @@ HPS create_space(Target target, PaintMemo* memo)
     s->painter.before_write = [s] { before_write(*s); };
     begin_replay(*s, memo);
     HPS hps = s_tag | (s_next++ & 0x00FFFFFF);
-    s_spaces.emplace(hps, std::move(space));
+    s_spaces.emplace_back(hps, std::move(space));
     return hps;
 }
 
 bool destroy_space(HPS hps)
 {
-    auto it = s_spaces.find(hps);
+    auto it = find(hps);
     if (it == s_spaces.end())
         return false;
     end_replay(*it->second);
     cairo_surface_t* surface = it->second->target.surface;
-    s_spaces.erase(it);
+    std::unique_ptr<Space> gone = std::move(it->second);
+    *it = std::move(s_spaces.back());
+    s_spaces.pop_back();
+    gone.reset();
     if (surface)
         cairo_surface_destroy(surface);
     return true;
@@ -56,19 +66,19 @@ bool destroy_space(HPS hps)
 
 Changes space_changes(HPS hps)
 {
-    auto it = s_spaces.find(hps);
+    auto it = find(hps);
     if (it == s_spaces.end())
         return {};
     end_replay(*it->second);
     return it->second->painter.changed();
 }
 
-bool is_space(HPS hps) { return s_spaces.count(hps) != 0; }
+bool is_space(HPS hps) { return find(hps) != s_spaces.end(); }
 
 std::vector<RECTL> const& space_clip(HPS hps)
 {
     static std::vector<RECTL> const s_none;
-    auto it = s_spaces.find(hps);
+    auto it = find(hps);
     return it == s_spaces.end() ? s_none : it->second->target.clip;
 }
 
