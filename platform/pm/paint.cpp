@@ -59,9 +59,17 @@ namespace {
         return w.content ? region::intersect(*w.content, w.rect()) : w.rect();
     }
 
-    // Removes from rects (window coordinates of window) the visible siblings above the window
-    // and above each of its ancestors below the top-level.
-    void subtract_siblings_above(Window& window, region::Rects& rects)
+    // Removes part from rects, all of which lie within bounds: a part outside them (a child
+    // beside the invalid part of its parent) costs no new list.
+    void cut(region::Rects& rects, RECTL const& bounds, RECTL const& part)
+    {
+        if (!region::is_empty(region::intersect(bounds, part)))
+            region::subtract(rects, part);
+    }
+
+    // Removes from rects (window coordinates of window, within bounds) the visible siblings
+    // above the window and above each of its ancestors below the top-level.
+    void subtract_siblings_above(Window& window, RECTL const& bounds, region::Rects& rects)
     {
         POINTL origin = origin_in_top_level(window);
         for (Window* level = &window; level->parent && !is_top_level(*level); level = level->parent) {
@@ -73,7 +81,7 @@ namespace {
                 if (!part)
                     continue;
                 LONG x = base.x + s->x - origin.x, y = base.y + s->y - origin.y;
-                region::subtract(rects, region::offset(*part, x, y));
+                cut(rects, bounds, region::offset(*part, x, y));
             }
         }
     }
@@ -256,8 +264,8 @@ std::vector<RECTL> visible_region(Window& window, RECTL const& within)
     region::Rects rects { r };
     for (Window* c : window.children)
         if (auto part = hiding_part(*c))
-            region::subtract(rects, region::offset(*part, c->x, c->y));
-    subtract_siblings_above(window, rects);
+            cut(rects, r, region::offset(*part, c->x, c->y));
+    subtract_siblings_above(window, r, rects);
     return rects;
 }
 

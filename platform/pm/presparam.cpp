@@ -67,11 +67,21 @@ namespace {
 
 }
 
+// In search_order's order, without making the list: every paint asks.
 std::string font_of(Window& window)
 {
-    for (Window* w : search_order(window, true))
-        if (auto const* p = own_param(*w, PP_FONTNAMESIZE); p && !p->value.empty())
-            return std::string(reinterpret_cast<char const*>(p->value.data()));
+    auto font_in = [](Window const& w) -> char const* {
+        auto const* p = own_param(w, PP_FONTNAMESIZE);
+        return p && !p->value.empty() ? reinterpret_cast<char const*>(p->value.data()) : nullptr;
+    };
+    if (char const* font = font_in(window))
+        return font;
+    Window* const owner = window_from_handle(window.owner);
+    if (char const* font = owner ? font_in(*owner) : nullptr)
+        return font;
+    for (Window* p = window.parent; p && !is_desktop(*p) && p->handle != HWND_OBJECT; p = p->parent)
+        if (char const* font = p != owner ? font_in(*p) : nullptr)
+            return font;
     return default_font;
 }
 
