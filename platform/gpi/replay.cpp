@@ -140,6 +140,7 @@ void begin_replay(Space& space, PaintMemo* memo)
     if (same) {
         r.last = std::move(memo->calls);
         r.mode = ReplayState::Mode::Matching;
+        r.same_target = true;
     } else {
         r.mode = ReplayState::Mode::Drawing;
     }
@@ -216,8 +217,10 @@ void end_replay(Space& space)
         memo->writes = mark ? mark->writes : 0;
         memo->origin = t.origin;
         memo->size = t.size;
-        memo->clip = t.clip;
-        memo->font = t.font;
+        if (!r.same_target) {
+            memo->clip = t.clip;
+            memo->font = t.font;
+        }
         memo->calls = std::move(r.calls);
     }
     r = {}; // the space may still draw until it is destroyed, at once

@@ -62,6 +62,7 @@ struct ReplayState {
     std::vector<PaintCall> calls; // this paint's, once it draws
     std::size_t matched { 0 }; // calls of last matched so far
     bool complete { true }; // every pixel written came from a noted call
+    bool same_target { false }; // the memo's clip and font are the space's
     bool in_call { false }; // a noted call is being drawn
     Changes columns; // Columns: the spans drawn again, window coordinates, the text's rectangle tall
 };

@@ -21,6 +21,25 @@ static auto find(HPS hps)
     return std::find_if(s_spaces.begin(), s_spaces.end(), [hps](auto const& entry) { return entry.first == hps; });
 }
 
+static void* s_spare = nullptr;
+
+void* Space::operator new(std::size_t size)
+{
+    if (void* p = s_spare) {
+        s_spare = nullptr;
+        return p;
+    }
+    return ::operator new(size);
+}
+
+void Space::operator delete(void* p, std::size_t size)
+{
+    if (!s_spare)
+        s_spare = p;
+    else
+        ::operator delete(p, size);
+}
+
 Space* space_from_handle(HPS hps)
 {
     auto it = find(hps);
