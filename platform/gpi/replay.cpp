@@ -47,7 +47,15 @@ namespace {
     // their order, as a whole paint would.
     void run_in_columns(Space& space, PaintCall const& call)
     {
-        for (RECTL const& span : space.replay.columns)
+        ReplayState& r = space.replay;
+        if (call.kind == PaintCall::Kind::Text) {
+            bool const was = r.in_call;
+            r.in_call = true;
+            draw_text_spans(space, call, r.columns);
+            r.in_call = was;
+            return;
+        }
+        for (RECTL const& span : r.columns)
             run_call(space, call, &span);
     }
 

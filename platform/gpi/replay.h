@@ -83,6 +83,7 @@ void end_replay(Space& space);
 // Drawing a call; columns cuts it to a part of the window. Defined beside the calls.
 void draw_fill(Space& space, RECTL const& rect, std::uint32_t rgb);
 void draw_text(Space& space, PaintCall const& call, RECTL const* columns);
+void draw_text_spans(Space& space, PaintCall const& call, Changes const& spans);
 // The spans of columns (window coordinates, the text's rectangle tall) where now draws
 // differently from was, two text calls the same but for their text; none when it draws the
 // same; false when its glyphs moved.
