@@ -54,22 +54,30 @@ static long floor_long(double value)
     return whole - (value < static_cast<double>(whole));
 }
 
-// Adds coverage to the mask, each sum held at 255, eight bytes at a time: the low seven bits
+// Adds coverage to the mask, each sum held at 255, eight or four bytes at a time: the low seven bits
 // of each byte add without reaching the next byte, the top bit and its carry are worked out
 // apart. A tick of the seconds with three memory figures builds its masks in about 10,200
 // instructions instead of 14,200 (the bar on Xvfb, callgrind, per refresh).
+template <class Word> static void add_word(unsigned char* to, unsigned char const* from)
+{
+    constexpr Word high = static_cast<Word>(0x8080808080808080ull);
+    Word a = 0, b = 0;
+    std::memcpy(&a, to, sizeof a);
+    std::memcpy(&b, from, sizeof b);
+    Word const low = (a & ~high) + (b & ~high);
+    Word const carry = ((a & b) | ((a | b) & low)) & high;
+    Word const sum = (low ^ ((a ^ b) & high)) | ((carry >> 7) * 0xFF);
+    std::memcpy(to, &sum, sizeof sum);
+}
+
 static void add_saturated(unsigned char* to, unsigned char const* from, long n)
 {
-    constexpr std::uint64_t high = 0x8080808080808080ull;
     long i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t a = 0, b = 0;
-        std::memcpy(&a, to + i, 8);
-        std::memcpy(&b, from + i, 8);
-        std::uint64_t const low = (a & ~high) + (b & ~high);
-        std::uint64_t const carry = ((a & b) | ((a | b) & low)) & high;
-        std::uint64_t const sum = (low ^ ((a ^ b) & high)) | ((carry >> 7) * 0xFF);
-        std::memcpy(to + i, &sum, 8);
+    for (; i + 8 <= n; i += 8)
+        add_word<std::uint64_t>(to + i, from + i);
+    if (i + 4 <= n) {
+        add_word<std::uint32_t>(to + i, from + i);
+        i += 4;
     }
     for (; i < n; ++i)
         to[i] = static_cast<unsigned char>(std::min(255, to[i] + from[i]));
