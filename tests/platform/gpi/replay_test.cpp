@@ -140,6 +140,7 @@ TEST(Replay, PartlyVisibleWindowsReplayOnlyAgainstTheSameClip)
         { CLR_BACKGROUND, CLR_RED, " 12:34 C: 1024.0M Swap: 0.0M ", bar, true, Changed::All }, // other clip
         { CLR_BACKGROUND, CLR_RED, " 12:34 C: 1024.0M Swap: 0.0M ", bar, true, Changed::Nothing },
         { CLR_BACKGROUND, CLR_RED, " 12:36 C: 1024.0M Swap: 0.0M ", bar, true, Changed::Columns },
+        { CLR_BACKGROUND, CLR_RED, " 12:37 C: 1024.0M Swap: 0.1M ", bar, true, Changed::Columns }, // two spans
         { CLR_BACKGROUND, CLR_RED, " 12:36 C: 1024.0M Swap: 0.0M ", bar, false, Changed::All },
         { CLR_BACKGROUND, CLR_RED, " 12:37 C: 1024.0M Swap: 0.0M ", bar, false, Changed::Columns },
     };
