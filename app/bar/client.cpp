@@ -110,12 +110,11 @@ static void RefreshText(HWND hwnd)
 
 // The window manager is asked to keep the bar above as well; the raise stays for those
 // that ignore the request.
-static void FloatOnTop(HWND hwnd)
+static void FloatOnTop()
 {
-    WinSetKeepAbove(WinQueryWindow(hwnd, QW_PARENT), myset.fFloatOnTop != 0);
-    BOOL fMenuShowing = WinIsWindowVisible(hwndMenu);
-    if (myset.fFloatOnTop && !fMenuShowing)
-        WinSetWindowPos(WinQueryWindow(hwnd, QW_PARENT), HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+    WinSetKeepAbove(hwndFrame, myset.fFloatOnTop != 0);
+    if (myset.fFloatOnTop && !WinIsWindowVisible(hwndMenu))
+        WinSetWindowPos(hwndFrame, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
 }
 
 static void OnTimer(HWND hwnd, USHORT id)
@@ -129,7 +128,7 @@ static void OnTimer(HWND hwnd, USHORT id)
             StartMailCheck();
         break;
     case FloatTimer:
-        FloatOnTop(hwnd);
+        FloatOnTop();
         break;
     }
 }

@@ -5,6 +5,7 @@
 #include "pm/internal.h"
 #include "pm/pm.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -24,6 +25,9 @@ namespace {
         std::mutex lock;
         std::condition_variable answered;
         std::deque<Job*> queued;
+        // queued.size(), written under the lock, so that the loop's look finds an empty queue
+        // without taking it. A job queued after the look wakes the wait that follows.
+        std::atomic<std::size_t> count { 0 };
         bool open { false };
     };
 
@@ -54,6 +58,7 @@ bool call_on_window_thread(std::function<void()> const& work)
     if (!handoff().open)
         return false;
     handoff().queued.push_back(&job);
+    handoff().count.store(handoff().queued.size(), std::memory_order_release);
     guard.unlock();
     wake_loop();
     guard.lock();
@@ -70,6 +75,8 @@ std::size_t waiting_calls()
 void run_handed_off()
 {
     for (;;) {
+        if (handoff().count.load(std::memory_order_acquire) == 0)
+            return;
         Job* job = nullptr;
         {
             std::lock_guard guard(handoff().lock);
@@ -77,6 +84,7 @@ void run_handed_off()
                 return;
             job = handoff().queued.front();
             handoff().queued.pop_front();
+            handoff().count.store(handoff().queued.size(), std::memory_order_release);
             job->state = State::Running;
         }
         // A job may run the loop itself (a message box), and so the jobs queued after it.
@@ -98,6 +106,7 @@ void close_handoff()
     for (Job* job : handoff().queued)
         job->state = State::Failed;
     handoff().queued.clear();
+    handoff().count.store(0, std::memory_order_release);
     handoff().answered.notify_all();
 }
 

@@ -150,7 +150,7 @@ namespace {
         if (w.top_level)
             driver()->raise(w.top_level);
         std::vector<HWND> own;
-        for (Window* other : desktop().children)
+        for (Window* other : w.parent->children)
             if (other != &w && other->visible() && belongs_to(*other, w))
                 own.push_back(other->handle);
         for (auto it = own.rbegin(); it != own.rend(); ++it) {
@@ -256,27 +256,29 @@ bool set_window_pos(Window& w, HWND behind, LONG x, LONG y, LONG cx, LONG cy, UL
         swp.x = w.x;
         swp.y = w.y;
     }
-    if (w.is_frame && (fl & (SWP_MOVE | SWP_SIZE)))
+    Window* win = &w;
+    if (w.is_frame && (fl & (SWP_MOVE | SWP_SIZE))) {
         send(hwnd, WM_ADJUSTFRAMEPOS, &swp, nullptr);
-    Window* win = window_from_handle(hwnd);
-    if (!win)
-        return false;
+        if (!(win = window_from_handle(hwnd)))
+            return false;
+    }
     if (fl & (SWP_MOVE | SWP_SIZE)) {
         bound_geometry(swp);
         apply_geometry(*win, swp.x, swp.y, swp.cx, swp.cy);
     }
-    if ((win = window_from_handle(hwnd)) && (fl & SWP_ZORDER)) {
+    // Each step may have destroyed the window; it is looked up again only for a step asked for.
+    if ((fl & SWP_ZORDER) && (win = window_from_handle(hwnd))) {
         set_z_order(*win, behind ? behind : HWND_TOP);
         if (is_top_level(*win) && behind == HWND_TOP && win->top_level)
             raise_with_own_windows(*win);
         else if (!is_top_level(*win) && win->visible())
             invalidate(*win, nullptr, true);
     }
-    if ((win = window_from_handle(hwnd)) && (fl & (SWP_SHOW | SWP_HIDE)))
+    if ((fl & (SWP_SHOW | SWP_HIDE)) && (win = window_from_handle(hwnd)))
         apply_visibility(*win, fl);
-    if ((win = window_from_handle(hwnd)) && (fl & (SWP_MINIMIZE | SWP_RESTORE)))
+    if ((fl & (SWP_MINIMIZE | SWP_RESTORE)) && (win = window_from_handle(hwnd)))
         apply_min_restore(*win, fl);
-    if ((win = window_from_handle(hwnd)) && (fl & SWP_ACTIVATE))
+    if ((fl & SWP_ACTIVATE) && (win = window_from_handle(hwnd)))
         activate(*win);
     return true;
 }

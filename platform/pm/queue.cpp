@@ -39,6 +39,9 @@ namespace {
     struct Queue {
         std::mutex lock;
         std::deque<Posted> posted;
+        // posted.size(), written under the lock: the loop looks at it without taking the lock.
+        // A message posted after the look wakes the wait that follows it.
+        std::atomic<std::size_t> posted_count { 0 };
         std::function<void()> idle_hook;
         int idle_calls { 0 };
         bool starved { false };
@@ -98,10 +101,15 @@ namespace {
         q.ptl = pointer_position();
     }
 
+    void note_posted_count() { queue().posted_count.store(queue().posted.size(), std::memory_order_release); }
+
     bool take_posted(QMSG& out, Filter const& filter)
     {
+        if (queue().posted_count.load(std::memory_order_acquire) == 0)
+            return false;
         std::lock_guard guard(queue().lock);
         auto& list = queue().posted;
+        bool taken = false;
         for (auto it = list.begin(); it != list.end();) {
             QMSG const& q = it->qmsg;
             if (q.msg != WM_QUIT && q.hwnd && !window_from_handle(q.hwnd)) {
@@ -113,11 +121,13 @@ namespace {
                 if (it->stamp_when_taken)
                     stamp(out);
                 list.erase(it);
-                return true;
+                taken = true;
+                break;
             }
             ++it;
         }
-        return false;
+        note_posted_count();
+        return taken;
     }
 
     // The last wait found nothing from the display: until the next wait, what it sends shows in
@@ -255,6 +265,7 @@ void reset_queue()
 {
     std::lock_guard guard(queue().lock);
     queue().posted.clear();
+    note_posted_count();
     queue().calls.clear();
     queue().default_depth = 0;
     queue().idle_calls = 0;
@@ -277,6 +288,7 @@ bool post(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     {
         std::lock_guard guard(queue().lock);
         queue().posted.push_back({ q, !window_thread });
+        note_posted_count();
     }
     if (!window_thread)
         wake();
@@ -291,6 +303,7 @@ bool pump(PumpMode)
             // Left for the program's own loop, which may be the one that called us.
             std::lock_guard guard(queue().lock);
             queue().posted.push_front({ q, false });
+            note_posted_count();
             return false;
         }
         WinDispatchMsg(NULLHANDLE, &q);

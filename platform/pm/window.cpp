@@ -183,6 +183,8 @@ void set_z_order(Window& window, HWND behind)
     if (!parent)
         return;
     auto& list = parent->children;
+    if (behind == HWND_TOP && !list.empty() && list.front() == &window)
+        return; // the once-a-second raise of a floating window that is on top already
     list.erase(std::remove(list.begin(), list.end(), &window), list.end());
     if (behind == HWND_BOTTOM) {
         list.push_back(&window);

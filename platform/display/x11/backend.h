@@ -131,6 +131,7 @@ private:
         bool wake { false };
     };
     Waiting waiting();
+    bool queued_already() const;
     // XFlush when requests were made since the last time (XFlush also reads the socket).
     void send_requests();
     void handle_event(XEvent&, Events&);
