@@ -101,14 +101,19 @@ namespace {
         q.ptl = pointer_position();
     }
 
-    void note_posted_count() { queue().posted_count.store(queue().posted.size(), std::memory_order_release); }
+    void note_posted_count()
+    {
+        Queue& q = queue();
+        q.posted_count.store(q.posted.size(), std::memory_order_release);
+    }
 
     bool take_posted(QMSG& out, Filter const& filter)
     {
-        if (queue().posted_count.load(std::memory_order_acquire) == 0)
+        Queue& state = queue();
+        if (state.posted_count.load(std::memory_order_acquire) == 0)
             return false;
-        std::lock_guard guard(queue().lock);
-        auto& list = queue().posted;
+        std::lock_guard guard(state.lock);
+        auto& list = state.posted;
         bool taken = false;
         for (auto it = list.begin(); it != list.end();) {
             QMSG const& q = it->qmsg;
@@ -159,30 +164,31 @@ namespace {
     // Posted messages first, then due timers, then paints; otherwise wait (or ask the idle hook).
     bool next_message(QMSG& out, Filter const& filter, Wait wait)
     {
+        Queue& q = queue();
         for (;;) {
             if (auto* drv = driver(); drv && (!g_display_quiet || drv->events_waiting()))
                 drv->dispatch_pending(events());
             take_signal();
             run_handed_off();
             if (take_posted(out, filter) || take_due_timer(out, filter) || take_paint(out, filter)) {
-                queue().idle_calls = 0;
+                q.idle_calls = 0;
                 return true;
             }
             flush_damage();
             if (wait == Wait::No)
                 return false;
-            if (queue().idle_hook) {
-                if (++queue().idle_calls > idle_limit) {
+            if (q.idle_hook) {
+                if (++q.idle_calls > idle_limit) {
                     TRACE(Warn, "idle hook made nothing happen %d times: quitting", idle_limit);
-                    queue().starved = true;
-                    queue().idle_calls = 0;
+                    q.starved = true;
+                    q.idle_calls = 0;
                     post(NULLHANDLE, WM_QUIT);
                     continue;
                 }
-                auto hook = queue().idle_hook;
-                auto before = queue().dispatched;
+                auto hook = q.idle_hook;
+                auto before = q.dispatched;
                 hook();
-                if (queue().dispatched != before) {
+                if (q.dispatched != before) {
                     // The hook ran the loop itself: let the caller look at its state again.
                     out = {};
                     out.msg = WM_NULL;
@@ -199,13 +205,14 @@ namespace {
         Window* w = window_from_handle(hwnd);
         if (!w || !w->procedure)
             return nullptr;
-        auto& calls = queue().calls;
+        Queue& q = queue();
+        auto& calls = q.calls;
         if (calls.size() >= max_send_depth) {
             TRACE(Warn, "message %#x to %#x dropped: %d calls deep", msg, hwnd, max_send_depth);
             return nullptr;
         }
-        calls.push_back({ posted, queue().default_depth > 0 });
-        ++queue().dispatched;
+        calls.push_back({ posted, q.default_depth > 0 });
+        ++q.dispatched;
         MRESULT result = w->procedure(hwnd, msg, mp1, mp2);
         calls.pop_back();
         return result;
@@ -428,7 +435,8 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     if (!window_from_handle(hwnd))
         return nullptr;
     MRESULT result = nullptr;
-    ++queue().default_depth;
+    int& depth = queue().default_depth;
+    ++depth;
     switch (msg) {
     case WM_CHAR:
         result = pass_key_to_owner(hwnd, mp1, mp2);
@@ -446,6 +454,6 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     default:
         break;
     }
-    --queue().default_depth;
+    --depth;
     return result;
 }
