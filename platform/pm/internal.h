@@ -15,7 +15,9 @@ struct Filter {
     HWND hwnd { NULLHANDLE };
     ULONG first { 0 };
     ULONG last { 0 };
-    bool accepts(HWND target, ULONG msg) const;
+    // The loop's own filter takes everything, without a call.
+    bool accepts(HWND target, ULONG msg) const { return (!hwnd && !first && !last) || narrow_accepts(target, msg); }
+    bool narrow_accepts(HWND target, ULONG msg) const;
 };
 MRESULT send(HWND hwnd, ULONG msg, MPARAM mp1 = nullptr, MPARAM mp2 = nullptr);
 bool post(HWND hwnd, ULONG msg, MPARAM mp1 = nullptr, MPARAM mp2 = nullptr);
@@ -41,6 +43,8 @@ void reset_timers();
 // Adds r (window coordinates; nullptr: all of it) to the invalid region; children too when asked.
 void invalidate(Window& window, RECTL const* r, bool include_children);
 bool take_paint(QMSG& out, Filter const& filter);
+// A change that may let the search for a paint find a window it passed over (its style).
+void paint_may_be_due();
 // The parts of the window that show: clipped by its ancestors, without its visible children
 // and the visible siblings above it (a group box hides nothing).
 std::vector<RECTL> visible_region(Window& window);

@@ -107,9 +107,8 @@ namespace {
         q.posted_count.store(q.posted.size(), std::memory_order_release);
     }
 
-    bool take_posted(QMSG& out, Filter const& filter)
+    bool take_posted(Queue& state, QMSG& out, Filter const& filter)
     {
-        Queue& state = queue();
         if (state.posted_count.load(std::memory_order_acquire) == 0)
             return false;
         std::lock_guard guard(state.lock);
@@ -170,7 +169,7 @@ namespace {
                 drv->dispatch_pending(events());
             take_signal();
             run_handed_off();
-            if (take_posted(out, filter) || take_due_timer(out, filter) || take_paint(out, filter)) {
+            if (take_posted(q, out, filter) || take_due_timer(out, filter) || take_paint(out, filter)) {
                 q.idle_calls = 0;
                 return true;
             }
@@ -238,7 +237,7 @@ namespace {
 
 }
 
-bool Filter::accepts(HWND target, ULONG msg) const
+bool Filter::narrow_accepts(HWND target, ULONG msg) const
 {
     if ((first || last) && (msg < first || msg > last))
         return false;

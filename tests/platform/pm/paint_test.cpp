@@ -161,6 +161,18 @@ TEST_F(PaintTest, SizeRedrawAndHiddenWindows)
     WinShowWindow(hidden, TRUE);
     session.pump();
     EXPECT_EQ(recorder.messages_to(hidden), (std::vector<ULONG> { WM_SHOW, WM_PAINT }));
+
+    // Shown by its style bits alone, after idle turns of the loop that found nothing to
+    // paint, a window is painted with what was invalid while it was hidden.
+    HWND styled = WinCreateWindow(top, PlainClass, "", 0, 0, 50, 20, 20, top, HWND_TOP, 3, nullptr, nullptr);
+    recorder.watch(styled);
+    WinInvalidateRect(styled, nullptr, FALSE);
+    session.pump();
+    session.pump();
+    EXPECT_TRUE(recorder.messages_to(styled).empty());
+    WinSetWindowULong(styled, QWL_STYLE, WinQueryWindowULong(styled, QWL_STYLE) | WS_VISIBLE);
+    session.pump();
+    EXPECT_EQ(recorder.messages_to(styled), (std::vector<ULONG> { WM_PAINT }));
 }
 
 TEST_F(PaintTest, SiblingsAboveAreClippedOutAndAGroupBoxHidesNothing)
