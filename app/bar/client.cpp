@@ -254,8 +254,9 @@ MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         OnCreate(hwnd);
         break;
     case WM_TIMER:
+        // The default procedure has nothing to do for the bar's own timers.
         OnTimer(hwnd, SHORT1FROMMP(mp1));
-        break;
+        return nullptr;
     case WM_PAINT:
         OnPaint(hwnd);
         return nullptr;

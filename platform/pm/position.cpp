@@ -244,7 +244,8 @@ void bound_geometry(SWP& swp)
     swp.y = bounded_origin(swp.y, swp.cy);
 }
 
-bool set_window_pos(Window& w, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl)
+// The frame adjusts a new position or size, which then goes to the window and its children.
+static bool move_and_size(Window& w, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl)
 {
     HWND hwnd = w.handle;
     SWP swp { fl, cy, cx, y, x, behind, hwnd, 0, 0 };
@@ -257,17 +258,27 @@ bool set_window_pos(Window& w, HWND behind, LONG x, LONG y, LONG cx, LONG cy, UL
         swp.y = w.y;
     }
     Window* win = &w;
-    if (w.is_frame && (fl & (SWP_MOVE | SWP_SIZE))) {
+    if (w.is_frame) {
         send(hwnd, WM_ADJUSTFRAMEPOS, &swp, nullptr);
         if (!(win = window_from_handle(hwnd)))
             return false;
     }
+    bound_geometry(swp);
+    apply_geometry(*win, swp.x, swp.y, swp.cx, swp.cy);
+    return true;
+}
+
+bool set_window_pos(Window& w, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl)
+{
+    HWND hwnd = w.handle;
+    Window* win = &w;
+    // Each step may have destroyed the window: it is looked up again after one that sends.
     if (fl & (SWP_MOVE | SWP_SIZE)) {
-        bound_geometry(swp);
-        apply_geometry(*win, swp.x, swp.y, swp.cx, swp.cy);
+        if (!move_and_size(w, behind, x, y, cx, cy, fl))
+            return false;
+        win = window_from_handle(hwnd);
     }
-    // Each step may have destroyed the window; it is looked up again only for a step asked for.
-    if ((fl & SWP_ZORDER) && (win = window_from_handle(hwnd))) {
+    if ((fl & SWP_ZORDER) && win) {
         set_z_order(*win, behind ? behind : HWND_TOP);
         if (is_top_level(*win) && behind == HWND_TOP && win->top_level)
             raise_with_own_windows(*win);
