@@ -96,7 +96,7 @@ namespace {
         if (!w.visible() || w.destroying)
             return nullptr;
         if (!w.invalid.empty()) {
-            w.invalid = region::intersect(w.invalid, w.rect());
+            region::clip(w.invalid, w.rect());
             if (!w.invalid.empty())
                 return &w;
         }
