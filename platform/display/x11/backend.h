@@ -234,6 +234,9 @@ private:
     bool m_painted { false }; // a window has had its pixels sent
     bool m_initialized_late { false }; // init_after_first_paint() has run
     unsigned long m_sent_request { 0 }; // NextRequest() at the last send_requests()
+    // Some window may still wait for its held exposes, its map or its position check: set
+    // where one starts to, cleared by a wait that finds none left.
+    bool m_unsettled { true };
 
     std::map<TopLevel, TopWindow> m_windows;
     TopLevel m_next_handle { 1 };

@@ -74,6 +74,7 @@ TopLevel Backend::create_top_level(TopLevelSpec const& wanted)
 
     TopLevel const handle = m_next_handle++;
     m_windows.emplace(handle, std::move(window));
+    m_unsettled = true;
     set_title(handle, wanted.title);
     XFlush(m_display);
     return handle;
@@ -228,6 +229,7 @@ void Backend::place(TopLevel handle, Rect rect)
     if (resized) {
         make_surface(*window, rect.cx, rect.cy);
         window->awaiting_paint = true;
+        m_unsettled = true;
         // The hints first, or the manager would hold the window to the old size.
         if (window->role != Role::Popup)
             set_size_hints(*window);
@@ -270,6 +272,7 @@ void Backend::show(TopLevel handle, bool visible)
         // Mapped once the calls that follow have placed and sized it, so a manager and the
         // screen see it at its size.
         window->map_pending = true;
+        m_unsettled = true;
         return;
     } else {
         XMapRaised(m_display, window->xid);
@@ -373,6 +376,7 @@ void Backend::handle_map(TopLevel handle, TopWindow& window, Events& events)
 {
     window.mapped = true;
     window.ever_mapped = true;
+    m_unsettled = true; // its position is checked once, after the first paint
     if (!window.wm_managed)
         set_minimized(handle, window, false, events);
     if (window.activate_on_map)
