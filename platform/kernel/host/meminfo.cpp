@@ -1,7 +1,7 @@
 // The one parser of proc/meminfo.
 #include "kernel/host/host.h"
 
-#include <bit>
+#include <charconv>
 #include <cstring>
 
 namespace kernel::host {
@@ -18,74 +18,21 @@ namespace {
         std::optional<std::uint64_t> value[FieldCount];
     };
 
-    // The blanks at p: eight at a time while a word holds only spaces, then one at a time.
-    char const* skip_blanks(char const* p, char const* end)
-    {
-        if constexpr (std::endian::native == std::endian::little) {
-            constexpr std::uint64_t spaces = 0x2020202020202020ull;
-            while (end - p >= 8) {
-                std::uint64_t word;
-                std::memcpy(&word, p, 8);
-                if (word != spaces) {
-                    p += static_cast<unsigned>(std::countr_zero(word ^ spaces)) / 8;
-                    break;
-                }
-                p += 8;
-            }
-        }
-        while (p < end && (*p == ' ' || *p == '\t'))
-            ++p;
-        return p;
-    }
-
-    // The number of the eight digits at p, all eight in one multiply chain; false when one of
-    // them is no digit.
-    bool eight_digits(char const* p, std::uint64_t& out)
-    {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        constexpr std::uint64_t high = 0xF0F0F0F0F0F0F0F0ull;
-        constexpr std::uint64_t zeros = 0x3030303030303030ull;
-        if ((word & high) != zeros || ((word + 0x0606060606060606ull) & high) != zeros)
-            return false;
-        std::uint64_t v = word - zeros; // the first digit in the lowest byte
-        v = v * 10 + (v >> 8);
-        v = ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))
-                + ((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))
-            >> 32;
-        out = v;
-        return true;
-    }
-
     // The value of " 1234 kB" after a name's colon in bytes, or nullopt when it is malformed.
-    // A count whose bytes do not fit saturates. Eight digits a step where eight are there:
-    // the five values of this machine took 0.35 k instructions a digit a step, 0.2 k now.
+    // A count whose bytes do not fit saturates.
     std::optional<std::uint64_t> value_of(std::string_view rest)
     {
         constexpr std::uint64_t most = UINT64_MAX / 1024; // kB that fit in 64 bits of bytes
         char const* const end = rest.data() + rest.size();
-        char const* p = skip_blanks(rest.data(), end);
-        if (p == end || *p < '0' || *p > '9')
-            return std::nullopt;
+        char const* p = rest.data();
+        while (p < end && (*p == ' ' || *p == '\t'))
+            ++p;
         std::uint64_t value = 0;
-        bool too_big = false; // once more than most, it stays more: the rest is only passed over
-        std::uint64_t eight = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            for (; end - p >= 8 && eight_digits(p, eight); p += 8) {
-                if (value > most / 100000000)
-                    too_big = true;
-                else
-                    value = value * 100000000 + eight;
-            }
-        }
-        for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-            if (value > most / 10)
-                too_big = true;
-            else
-                value = value * 10 + static_cast<std::uint64_t>(*p - '0');
-        }
+        auto const [after, error] = std::from_chars(p, end, value);
+        if (after == p)
+            return std::nullopt;
         // Every size line is in kB; only counts such as HugePages_Total have no unit.
-        return too_big || value > most ? UINT64_MAX : value * 1024;
+        return error != std::errc {} || value > most ? UINT64_MAX : value * 1024;
     }
 
     // Whether the line begins with the name and its colon, compared as one or two words.
