@@ -32,6 +32,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../tests/wayland/lib.sh"
+source "$here/process_figures.sh"
 x11_begin wayland_vs_xwayland "${1:-}"
 WATCHER=$(realpath -m "${2:-$(dirname "$ORVEL")/bench/orvel_first_text_wayland}")
 [[ -x "$WATCHER" ]] || fail "no output watcher at $WATCHER (build the target orvel_first_text_wayland)"
@@ -96,38 +97,6 @@ set_refresh() {
 xwayland_ready() {
     XWAYLAND_PID=$(pgrep -n -f "^Xwayland $XWAYLAND_DISPLAY( |\$)" || true)
     [[ -n "$XWAYLAND_PID" ]] && as_sway env DISPLAY="$XWAYLAND_DISPLAY" xdpyinfo >/dev/null 2>&1
-}
-
-voluntary_switches() {
-    local total=0 n file
-    for file in /proc/"$1"/task/*/status; do
-        n=$(awk '/^voluntary_ctxt_switches:/ {print $2}' "$file" 2>/dev/null || echo 0)
-        total=$((total + ${n:-0}))
-    done
-    echo "$total"
-}
-
-# cpu_us PID: CPU time of all the process's threads so far, in microseconds.
-cpu_us() {
-    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%d\n", ns / 1000 }'
-}
-
-ms_between() {
-    awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", (b - a) / 1000 }'
-}
-
-pss_kb() {
-    awk '$1 == "Pss:" {print $2}' "/proc/$1/smaps_rollup" 2>/dev/null || echo "?"
-}
-
-# private_kb PID: the pages no other process maps, clean and dirty: unlike Pss, the same
-# whatever else runs on the machine.
-private_kb() {
-    awk '$1 ~ /^Private_(Clean|Dirty):$/ { kb += $2 } END { print kb + 0 }' "/proc/$1/smaps_rollup" 2>/dev/null || echo "?"
-}
-
-median() {
-    sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
 # launch KIND: the bar with default settings on one backend ("none": a stand-in that draws
@@ -211,10 +180,6 @@ idle() {
     finish
     [[ $kind == none ]] && cpu=- switches=- pss=- private=-
     IDLE_RESULT="$cpu $switches $pss $private $sway $xw $xs"
-}
-
-ratio() {
-    awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f x", a / b; else print "-" }'
 }
 
 start_sway_with_xwayland

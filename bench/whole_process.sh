@@ -30,6 +30,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../tests/x11/lib.sh"
+source "$here/process_figures.sh"
 x11_begin bench "${1:-}"
 MINIBAR=$(realpath -m "${2:-$(dirname "$ORVEL")/bench/orvel_minibar}") # run from $WORK
 WATCHER=$(realpath -m "${3:-$(dirname "$ORVEL")/bench/orvel_first_text}")
@@ -42,31 +43,8 @@ SETTLE=${BENCH_SETTLE:-10}
 MEASURE=${BENCH_MEASURE:-120}
 export FONTCONFIG_FILE=${FONTCONFIG_FILE:-$here/../tests/support/fonts.conf}
 
-voluntary_switches() {
-    local total=0 n file
-    for file in /proc/"$1"/task/*/status; do
-        n=$(awk '/^voluntary_ctxt_switches:/ {print $2}' "$file" 2>/dev/null || echo 0)
-        total=$((total + ${n:-0}))
-    done
-    echo "$total"
-}
-
-# cpu_us PID: CPU time of all the process's threads so far, in microseconds.
-cpu_us() {
-    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%d\n", ns / 1000 }'
-}
-
-# ms_between A B: B - A microseconds as milliseconds with one decimal.
-ms_between() {
-    awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", (b - a) / 1000 }'
-}
-
 status_kb() {
     awk -v key="$2:" '$1 == key {print $2}' "/proc/$1/status"
-}
-
-pss_kb() {
-    awk '$1 == "Pss:" {print $2}' "/proc/$1/smaps_rollup" 2>/dev/null || echo "?"
 }
 
 stop_orvel() {
@@ -99,10 +77,6 @@ time_shown() {
     [[ -n "$map" && -n "$text" ]] || fail "no window mapped with text within 30 s"
     MAP_MS=$(awk -v t="${t0/./}" -v m="$map" 'BEGIN { printf "%.1f", (m - t) / 1000 }')
     TEXT_MS=$(awk -v t="${t0/./}" -v m="$text" 'BEGIN { printf "%.1f", (m - t) / 1000 }')
-}
-
-median() {
-    sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
 # steady LABEL: the idle bar over the measurement window; prints one table row.
@@ -241,10 +215,6 @@ instructions() {
     local total
     total=$(cat "$out"* | awk '/^totals:/ {print $2}' | sort -n | tail -n 1)
     awk -v t="${total:-0}" -v s="$seconds" 'BEGIN { printf "%.0f\n", t / (s / 3) }'
-}
-
-ratio() {
-    awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f x", a / b; else print "-" }'
 }
 
 compare() {
