@@ -392,37 +392,8 @@ namespace {
 
         void key(display::TopLevel top_level, display::KeyEvent const& e) override
         {
-            if (track_key(e))
-                return;
-            HWND target = key_target(top_level);
-            Window* top = window_from_handle(target);
-            top = top ? top_level_window(*top) : nullptr;
-            if (top && !top->enabled()) {
-                // Keys never reach a disabled window (its menu keys least of all): they go
-                // to the dialog over it, or nowhere.
-                target = hand_to_modal(*top) ? WinQueryFocus(HWND_DESKTOP) : NULLHANDLE;
-                Window* now = window_from_handle(target);
-                if (now && (now = top_level_window(*now)) && !now->enabled())
-                    target = NULLHANDLE;
-            }
-            if (!target)
-                return;
-            bool shift = e.modifiers & display::ModShift;
-            if (e.vkey == VK_MENU || (e.vkey == VK_F10 && shift)) {
-                Window* w = window_from_handle(target);
-                if (e.down) // the key's release makes nothing
-                    post(target, WM_CONTEXTMENU, point_param({ w->cx / 2, w->cy / 2 }), MPFROMLONG(FALSE));
-                return;
-            }
-            USHORT flags = key_flags(e.modifiers);
-            char32_t ch = e.ch <= 0x10FFFF ? e.ch : 0;
-            if (ch)
-                flags |= KC_CHAR;
-            if (e.vkey)
-                flags |= KC_VIRTUALKEY;
-            if (!e.down)
-                flags |= KC_KEYUP;
-            post(target, WM_CHAR, MPFROMCHARFLAGS(flags, 1, ch), MPFROMCHARVKEY(ch, e.vkey));
+            if (!track_key(e))
+                post_key(top_level, e);
         }
 
         // A window manager's close of a disabled window would end it under its running dialog.
@@ -540,6 +511,44 @@ namespace {
 }
 
 display::Events& events() { return router(); }
+
+bool route_key(display::TopLevel top_level, display::KeyEvent const& e, QMSG& q)
+{
+    HWND target = key_target(top_level);
+    Window* top = window_from_handle(target);
+    top = top ? top_level_window(*top) : nullptr;
+    if (top && !top->enabled()) {
+        // Keys never reach a disabled window (its menu keys least of all): they go
+        // to the dialog over it, or nowhere.
+        target = hand_to_modal(*top) ? WinQueryFocus(HWND_DESKTOP) : NULLHANDLE;
+        Window* now = window_from_handle(target);
+        if (now && (now = top_level_window(*now)) && !now->enabled())
+            target = NULLHANDLE;
+    }
+    if (!target)
+        return false;
+    q.hwnd = target;
+    bool shift = e.modifiers & display::ModShift;
+    if (e.vkey == VK_MENU || (e.vkey == VK_F10 && shift)) {
+        Window* w = window_from_handle(target);
+        q.msg = WM_CONTEXTMENU;
+        q.mp1 = point_param({ w->cx / 2, w->cy / 2 });
+        q.mp2 = MPFROMLONG(FALSE);
+        return e.down; // the key's release makes nothing
+    }
+    USHORT flags = key_flags(e.modifiers);
+    char32_t ch = e.ch <= 0x10FFFF ? e.ch : 0;
+    if (ch)
+        flags |= KC_CHAR;
+    if (e.vkey)
+        flags |= KC_VIRTUALKEY;
+    if (!e.down)
+        flags |= KC_KEYUP;
+    q.msg = WM_CHAR;
+    q.mp1 = MPFROMCHARFLAGS(flags, 1, ch);
+    q.mp2 = MPFROMCHARVKEY(ch, e.vkey);
+    return true;
+}
 
 POINTL pointer_position() { return input().pointer; }
 

@@ -21,6 +21,9 @@ struct Filter {
 };
 MRESULT send(HWND hwnd, ULONG msg, MPARAM mp1 = nullptr, MPARAM mp2 = nullptr);
 bool post(HWND hwnd, ULONG msg, MPARAM mp1 = nullptr, MPARAM mp2 = nullptr);
+// A key waits in the queue for the window it goes to: the focus when the key is taken, after
+// the keys before it have moved the focus and a paste among them has ended.
+void post_key(display::TopLevel top_level, display::KeyEvent const& e);
 bool on_window_thread();
 void reset_queue();
 void start_queue();
@@ -80,6 +83,8 @@ void start_tracking(HWND frame, Track how);
 POINTL pointer_position();
 // The top-level was enabled or disabled: the backend hears whether it may take the focus.
 void top_level_enabled(Window& w);
+// The message a key taken from the queue makes, and the window it goes to; false: none.
+bool route_key(display::TopLevel top_level, display::KeyEvent const& e, QMSG& q);
 
 // ---- desktop.cpp ----
 // The backend's screen changed size or resolution: windows follow a new resolution

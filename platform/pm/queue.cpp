@@ -34,6 +34,8 @@ namespace {
     struct Posted {
         QMSG qmsg;
         bool stamp_when_taken;
+        std::optional<display::KeyEvent> key; // routed when taken
+        display::TopLevel key_top_level { display::NoTopLevel };
     };
 
     struct Queue {
@@ -108,31 +110,68 @@ namespace {
         q.posted_count.store(q.posted.size(), std::memory_order_release);
     }
 
+    // The first key in the queue leaves it to be routed, outside the lock: the routing may
+    // activate a modal dialog, whose procedures post. A filter that does not want the message
+    // the key made leaves it where the key was.
+    bool take_routed_key(Queue& state, std::size_t at, QMSG& out, Filter const& filter)
+    {
+        Posted key;
+        {
+            std::lock_guard guard(state.lock);
+            key = std::move(state.posted[at]);
+            state.posted.erase(state.posted.begin() + static_cast<std::ptrdiff_t>(at));
+            note_posted_count();
+        }
+        QMSG q = key.qmsg;
+        if (!route_key(key.key_top_level, *key.key, q))
+            return false;
+        if (filter.accepts(q.hwnd, q.msg)) {
+            out = q;
+            return true;
+        }
+        std::lock_guard guard(state.lock);
+        at = std::min(at, state.posted.size());
+        state.posted.insert(state.posted.begin() + static_cast<std::ptrdiff_t>(at), { q, false });
+        note_posted_count();
+        return false;
+    }
+
     bool take_posted(Queue& state, QMSG& out, Filter const& filter)
     {
-        if (state.posted_count.load(std::memory_order_acquire) == 0)
-            return false;
-        std::lock_guard guard(state.lock);
-        auto& list = state.posted;
-        bool taken = false;
-        for (auto it = list.begin(); it != list.end();) {
-            QMSG const& q = it->qmsg;
-            if (q.msg != WM_QUIT && q.hwnd && !window_from_handle(q.hwnd)) {
-                it = list.erase(it); // for a window that has gone since
-                continue;
+        for (;;) {
+            if (state.posted_count.load(std::memory_order_acquire) == 0)
+                return false;
+            std::optional<std::size_t> key_at;
+            {
+                std::lock_guard guard(state.lock);
+                auto& list = state.posted;
+                for (auto it = list.begin(); it != list.end();) {
+                    QMSG const& q = it->qmsg;
+                    if (it->key) {
+                        key_at = static_cast<std::size_t>(it - list.begin());
+                        break;
+                    }
+                    if (q.msg != WM_QUIT && q.hwnd && !window_from_handle(q.hwnd)) {
+                        it = list.erase(it); // for a window that has gone since
+                        continue;
+                    }
+                    if (q.msg == WM_QUIT || filter.accepts(q.hwnd, q.msg)) {
+                        out = q;
+                        if (it->stamp_when_taken)
+                            stamp(out);
+                        list.erase(it);
+                        note_posted_count();
+                        return true;
+                    }
+                    ++it;
+                }
+                note_posted_count();
             }
-            if (q.msg == WM_QUIT || filter.accepts(q.hwnd, q.msg)) {
-                out = q;
-                if (it->stamp_when_taken)
-                    stamp(out);
-                list.erase(it);
-                taken = true;
-                break;
-            }
-            ++it;
+            if (!key_at)
+                return false;
+            if (take_routed_key(state, *key_at, out, filter))
+                return true;
         }
-        note_posted_count();
-        return taken;
     }
 
     // The last wait found nothing from the display: until the next wait, what it sends shows in
@@ -300,6 +339,15 @@ bool post(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     if (!window_thread)
         wake();
     return true;
+}
+
+void post_key(display::TopLevel top_level, display::KeyEvent const& e)
+{
+    QMSG q {};
+    stamp(q);
+    std::lock_guard guard(queue().lock);
+    queue().posted.push_back({ q, false, e, top_level });
+    note_posted_count();
 }
 
 bool pump(PumpMode)

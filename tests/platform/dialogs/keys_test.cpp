@@ -144,6 +144,32 @@ TEST_F(KeysTest, KeysAPageLeavesReachItsOwner)
     EXPECT_EQ(g_heard.commands, (std::vector<ULONG> { DID_CANCEL })) << "Esc goes on to the dialog";
 }
 
+// Keys that come together, faster than the program takes them, each go to the focus that
+// the keys before them left: the Tabs move it on to the typing control before the letters.
+TEST_F(KeysTest, KeysTypedAheadFollowTheFocusTheKeysBeforeThemMoved)
+{
+    focus(203);
+    auto inject = [&](USHORT vkey, char32_t ch, unsigned modifiers = 0) {
+        for (bool down : { true, false }) {
+            display::KeyEvent e;
+            e.down = down;
+            e.vkey = vkey;
+            e.ch = ch;
+            e.modifiers = modifiers;
+            session.driver()->inject_key(display::NoTopLevel, e);
+        }
+    };
+    inject(VK_TAB, 0);
+    inject(VK_TAB, 0);
+    inject(0, U'a');
+    inject(0, U'b');
+    inject(VK_BACKTAB, 0, display::ModShift);
+    inject(0, U'z');
+    session.pump();
+    EXPECT_EQ(g_heard.typed, (std::vector<ULONG> { 'a', 'b' }));
+    EXPECT_EQ(focus_id(), 204);
+}
+
 struct EndCase {
     char const* name;
     ULONG focus;
