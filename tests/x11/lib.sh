@@ -50,8 +50,14 @@ x11_begin() {
     ORVEL=${2:-}
     [[ -n "$ORVEL" && -x "$ORVEL" ]] || fail "usage: $0 <path to the orvel binary>"
     ORVEL=$(cd "$(dirname "$ORVEL")" && pwd)/$(basename "$ORVEL")
-    ARTIFACTS=${ORVEL_ARTIFACTS:-/tmp/orvel-x11-artifacts}/$TEST_NAME
-    # Copies of one test may run at once; they share the folder.
+    local artifacts_root=${ORVEL_ARTIFACTS:-/tmp/orvel-x11-artifacts}
+    mkdir -p "$artifacts_root"
+    # Copies of one test may run at once: the first holds the test's folder (the lock lasts
+    # as long as the script), a copy that finds it held takes a folder of its own, so that no
+    # copy reads another's pictures.
+    ARTIFACTS=$artifacts_root/$TEST_NAME
+    exec {ARTIFACTS_LOCK}>>"$artifacts_root/.$TEST_NAME.lock"
+    flock -n "$ARTIFACTS_LOCK" || ARTIFACTS=$artifacts_root/$TEST_NAME.$$
     rm -rf "$ARTIFACTS" 2>/dev/null || true
     mkdir -p "$ARTIFACTS"
     WORK=$(mktemp -d "${TMPDIR:-/tmp}/orvel-$TEST_NAME.XXXXXX")
