@@ -106,11 +106,15 @@ start_orvel() {
     x11_pids+=("$ORVEL_PID")
 }
 
-# shoot NAME: the whole output as $ARTIFACTS/NAME.png; sets SHOT.
+# shoot NAME: the whole output as $WORK/shots/NAME.png, which SHOT names, and a copy in
+# $ARTIFACTS to look at. What the test reads is its own: a copy of the same test running at
+# once shares the artifact folder, and may replace or remove what is there at any moment.
 shoot() {
     as_sway grim "$RUN/shot.png" || fail "grim failed"
-    cp "$RUN/shot.png" "$ARTIFACTS/$1.png"
-    SHOT=$ARTIFACTS/$1.png
+    mkdir -p "$WORK/shots"
+    cp "$RUN/shot.png" "$WORK/shots/$1.png"
+    SHOT=$WORK/shots/$1.png
+    { mkdir -p "$ARTIFACTS" && cp "$SHOT" "$ARTIFACTS/$1.png"; } 2>/dev/null || true
 }
 
 # bar_geometry: GX GY GW GH of what differs from the empty output (the bar, alone on it),

@@ -64,7 +64,7 @@ BLUE_PIXELS=$(count_rgb "$SHOT" "$GX" "$GY" "$GW" "$GH" $BLUE)
 ((BLUE_PIXELS == 0)) || fail "the bar shows $BLUE_PIXELS blue pixels before any drop"
 
 expect_taken application/x-color "#0000FF"
-wait_until 5 blue_behind_text || fail "after the colour drop $BLUE_PIXELS pixels are blue (see $SHOT)"
+wait_until 5 blue_behind_text || fail "after the colour drop $BLUE_PIXELS pixels are blue (see $ARTIFACTS/current.png)"
 cp "$SHOT" "$ARTIFACTS/blue_background.png"
 [[ "$GX,$GY" == "$x0,$y0" ]] || fail "the colour drop moved the bar to $GX,$GY"
 
@@ -82,7 +82,7 @@ refitted() {
     bar_geometry && ((GW != w0 && GH > h0 && GX == x0 && GY + GH == y0 + h0))
 }
 wait_until 5 refitted || fail "after the font drop the bar is ${GW}x$GH at $GX,$GY (was ${w0}x$h0 at $x0,$y0)"
-wait_until 5 blue_behind_text || fail "the font drop lost the background colour (see $SHOT)"
+wait_until 5 blue_behind_text || fail "the font drop lost the background colour (see $ARTIFACTS/current.png)"
 cp "$SHOT" "$ARTIFACTS/serif_font.png"
 w1=$GW h1=$GH
 
