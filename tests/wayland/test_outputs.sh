@@ -4,6 +4,8 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 wl_begin outputs "${1:-}" "${2:-}"
+# The bar logs its presses and commits: a failure keeps that log among the artifacts.
+export ORVEL_TRACE=display
 start_sway
 
 # A second output, 800x600 at the first one's right, top edges aligned.
@@ -24,6 +26,7 @@ h=$GH
 drag_bar_to $((second_x + 3)) 100
 expect_bar "$second_x" 100 10
 cp "$SHOT" "$ARTIFACTS/second_output.png"
+note "dropped at $second_x,100"
 
 kill -TERM "$ORVEL_PID"
 wait_for_exit "$ORVEL_PID" 15
