@@ -34,6 +34,10 @@ notebook_box() {
 }
 # tabs NAME: the notebook's row of tabs in the last screenshot, which shows the tab chosen.
 tabs() { convert "$SHOT" -crop "250x24+$notebook_left+$((notebook_top + 26))" +repage "$WORK/$1.ppm"; }
+# tabs_show NAME: a settled screenshot (the cursor parked, off the tabs) shows the row NAME.
+tabs_show() { bar_geometry && tabs tabs_now && cmp -s "$WORK/tabs_now.ppm" "$WORK/$1.ppm"; }
+# shows_geometry "GX GY GW GH": what is on the output covers that box and no more.
+shows_geometry() { bar_geometry && [[ "$GX $GY $GW $GH" == "$1" ]]; }
 # A menu of the bar: something below its bottom edge.
 bar_menu_open() { bar_geometry && ((GY + GH > y + h)); }
 
@@ -71,6 +75,7 @@ note "the bar took no input while the notebook was up"
 TURN=Next
 turn_page "its pages turned"
 tabs page3_tabs
+notebook_only="$GX $GY $GW $GH"
 keys -M ctrl -k Next -m ctrl -M alt -k f -m alt
 wait_until 20 window_titled "Choose the mail reader" || fail "Find opened no file dialog"
 toplevel_titled() {
@@ -93,9 +98,16 @@ wait_until 20 as_sway swaymsg "[title=\"^Choose the mail reader\$\" urgent=lates
 keys -k Escape
 wait_until 20 window_gone "Choose the mail reader" || fail "Esc did not close the file dialog"
 window_titled "Orvel - Settings" || fail "Esc closed the notebook with the file dialog"
+# The dialog may leave the compositor's tree before it leaves the screen, and a busy
+# compositor may still show the cursor where the click left it, on the tabs: the page is
+# turned back, and its tabs compared, once the output shows the notebook alone again.
+wait_until 20 shows_geometry "$notebook_only" ||
+    fail "the output did not come back to the notebook alone once the file dialog closed (see $ARTIFACTS/current.png)"
 TURN=Prior
 turn_page "the file dialog closed"
-tabs tabs_now && cmp -s "$WORK/tabs_now.ppm" "$WORK/page3_tabs.ppm" ||
+# Back on the page before the Mailer page, the tabs are as they were there; had the click
+# reached the first tab, Ctrl+PgUp could not have left that first page.
+wait_until 20 tabs_show page3_tabs ||
     fail "the notebook took the click on its tab while the file dialog was up (see $ARTIFACTS/notebook_clicked.png)"
 note "the notebook took no input while its file dialog was up"
 
