@@ -65,6 +65,16 @@ open_menu_at_scale() {
     MENU_H=$((GY + GH - at))
 }
 
+# The date and the time alone, so that the bar keeps its width from a picture of it to the
+# record it saves at the end.
+start_orvel
+wait_for_bar 30
+kill -TERM "$ORVEL_PID"
+wait_for_exit "$ORVEL_PID" 15
+for offset in 0x44 0x48 0x4C 0x50 0x58 0x5C; do
+    cnf_set "$WORK/orvel.cnf" $((offset)) 0
+done
+
 #         scale  in 120ths
 scales=("1      120"
         "1.5    180"
