@@ -83,7 +83,8 @@ TEST(DroppedText, ColourRecords)
     };
     for (auto const& r : records) {
         std::vector<unsigned char> bytes(r.channels.size() * 2);
-        std::memcpy(bytes.data(), r.channels.data(), bytes.size());
+        if (!bytes.empty())
+            std::memcpy(bytes.data(), r.channels.data(), bytes.size());
         auto rgb = display::parse_x_color(bytes);
         if (r.rgb == refused)
             EXPECT_FALSE(rgb) << r.channels.size() << " channels";
