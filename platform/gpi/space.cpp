@@ -32,12 +32,12 @@ void* Space::operator new(std::size_t size)
     return ::operator new(size);
 }
 
-void Space::operator delete(void* p, std::size_t size)
+void Space::operator delete(void* p, std::size_t)
 {
     if (!s_spare)
         s_spare = p;
     else
-        ::operator delete(p, size);
+        ::operator delete(p); // unsized: clang declares the sized form only with -fsized-deallocation
 }
 
 Space* space_from_handle(HPS hps)
